@@ -72,7 +72,8 @@ Handle CreateBitmap(int width, int height);
 // A bitmap holding `picture`: dithered to the palette when `dither` is true, else copied unchanged
 // (tests and the GIF benchmark's raw mode register pixels as they are).
 Handle create_bitmap_from(const QImage& picture, bool dither = true);
-// The image behind a bitmap handle (Format_RGB32), or nullptr for any other handle.
+// The image behind a bitmap handle (Format_RGB32), or nullptr for any other handle. The pointer is valid
+// until the bitmap is deleted; whoever writes through it keeps to palette colours.
 QImage* bitmap_image(Handle bitmap);
 // Deletes a bitmap or a font. Returns false for an unknown handle or a bitmap still selected into a DC.
 bool DeleteObject(Handle object);
@@ -118,9 +119,10 @@ Handle CreateFontIndirect(const LogFont& font);
 // Fonts made and not yet deleted (for leak tests).
 int live_font_count();
 Colorref SetTextColor(Handle dc, Colorref color);  // returns the previous colour
-int SetBkMode(Handle dc, int mode);                // returns the previous mode
+int SetBkMode(Handle dc, int mode);                // returns the previous mode (0 on failure)
+Colorref SetBkColor(Handle dc, Colorref color);    // opaque text background; returns the previous colour
 // Draws `text` (8-bit text in the system code page) with the selected font, no antialiasing: every ink
-// pixel is exactly the text colour mapped to the palette.
+// pixel is exactly the text colour mapped to the palette. Needs a QGuiApplication (fonts).
 bool TextOut(Handle dc, int x, int y, std::string_view text);
 
 // Installed font families plus the metric-compatible names fontconfig maps to installed fonts
