@@ -1,0 +1,34 @@
+// GIF89a writer: header, logical screen with a global colour table, one image, LZW data in sub-blocks,
+// trailer; no extension blocks. Writes into a caller's buffer of fixed size and fails with error 9 on
+// the first byte that does not fit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "status.h"
+
+namespace tessora {
+
+struct GifImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool interlaced = false;  // only sets the flag: the indexes already come in interlaced order
+    const std::uint32_t* palette = nullptr;  // 0x00BBGGRR
+    std::int32_t colours = 0;                // 0 to 256
+    const std::uint8_t* indexes = nullptr;   // width x height palette indexes in output order
+};
+
+// The size field of the colour table: the table has 2^(size + 1) entries.
+int colour_table_size_field(std::int32_t colours);
+// The LZW minimum code size for that table (never below 2).
+int min_code_size(std::int32_t colours);
+
+struct WriteResult {
+    Status status;
+    std::size_t length = 0;  // bytes written (the whole file on success)
+};
+
+WriteResult write_gif(const GifImage& image, std::uint8_t* out, std::size_t capacity);
+
+}  // namespace tessora
