@@ -1,0 +1,63 @@
+// Clocks: monotonic seconds for measuring, the time of day and the date for display.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace tk {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds on a clock that never jumps (not affected by midnight or clock changes).
+    virtual double monotonic() const = 0;
+    virtual QTime time_of_day() const = 0;
+    virtual QDate date() const = 0;
+
+    // Seconds since midnight, with fractions.
+    double seconds_since_midnight() const;
+    // The time of day in the system's regional format, with seconds, trimmed.
+    QString time_text() const;
+    // 24-hour "HH:MM:SS".
+    QString time_text_24h() const;
+    // "MM-DD-YYYY".
+    QString date_text() const;
+};
+
+QString system_time_text(const QTime& time);
+QString time_text_24h(const QTime& time);
+QString date_text(const QDate& date);
+
+class SystemClock : public Clock {
+public:
+    SystemClock();
+    double monotonic() const override;
+    QTime time_of_day() const override;
+    QDate date() const override;
+};
+
+// A settable clock for tests. Each read of monotonic() may advance it by a fixed step, so loops that wait
+// on it finish without real time passing.
+class FakeClock : public Clock {
+public:
+    double monotonic() const override;
+    QTime time_of_day() const override { return time_; }
+    QDate date() const override { return date_; }
+
+    void set_monotonic(double secs) { mono_ = secs; }
+    void advance(double secs);  // moves the monotonic clock and the time of day (wrapping at midnight)
+    void set_auto_advance(double step) { auto_step_ = step; }
+    void set_time_of_day(const QTime& time) { time_ = time; }
+    void set_date(const QDate& date) { date_ = date; }
+    int monotonic_reads() const { return reads_; }
+
+private:
+    mutable double mono_ = 1000.0;
+    mutable int reads_ = 0;
+    double auto_step_ = 0.0;
+    QTime time_{12, 0, 0};
+    QDate date_{2024, 1, 2};
+};
+
+}  // namespace tk

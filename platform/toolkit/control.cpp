@@ -1,0 +1,554 @@
+#include "control.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextCursor>
+
+#include <cstdio>
+#include <exception>
+
+#include "twips.h"
+#include "widgets_p.h"
+
+namespace tk {
+
+namespace detail {
+
+int shift_of(Qt::KeyboardModifiers m) {
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+int button_of(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton: return int(MouseButton::right);
+    case Qt::MiddleButton: return int(MouseButton::middle);
+    default: return int(MouseButton::left);
+    }
+}
+
+}  // namespace detail
+
+using detail::Hooked;
+
+QColor to_qcolor(Colorref c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+QFont FontSpec::to_qfont() const {
+    QFont f(name);
+    f.setPixelSize(std::max(1, points_to_pixels(size)));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+namespace {
+
+QWidget* parent_widget(Control* parent) { return parent ? parent->client_widget() : nullptr; }
+
+}  // namespace
+
+// ---- Control -------------------------------------------------------------------------------------------
+
+Control::Control(Control* parent, QString name, QWidget* widget)
+    : parent_(parent), name_(std::move(name)), widget_(widget) {
+    if (auto* hook = dynamic_cast<detail::Hook*>(widget_))
+        hook->owner = this;
+    if (parent_)
+        parent_->children_.push_back(this);
+    widget_->setObjectName(name_);
+}
+
+Control::~Control() {
+    for (Control* child : children_)
+        delete child;
+    if (!parent_)
+        delete widget_;
+}
+
+void Control::move(double left, double top) { move(left, top, width_, height_); }
+
+void Control::move(double left, double top, double width, double height) {
+    left_ = left;
+    top_ = top;
+    width_ = std::max(0.0, width);
+    height_ = std::max(0.0, height);
+    apply_geometry();
+}
+
+void Control::apply_geometry() {
+    widget_->setGeometry(to_pixels_x(left_), to_pixels_y(top_), to_pixels_x(width_), to_pixels_y(height_));
+}
+
+void Control::set_visible(bool v) {
+    visible_ = v;
+    widget_->setVisible(v);
+}
+
+void Control::set_enabled(bool v) {
+    enabled_ = v;
+    widget_->setEnabled(v);
+}
+
+void Control::set_border_style(int style) {
+    if (style != 0 && style != 1)
+        throw PropertyError();
+    border_style_ = style;
+    apply_border();
+}
+
+void Control::apply_border() {
+    if (auto* frame = qobject_cast<QFrame*>(widget_))
+        frame->setFrameStyle(border_style_ ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+}
+
+void Control::set_back_color(Colorref c) {
+    back_color_ = c;
+    apply_colors();
+}
+
+void Control::set_fore_color(Colorref c) {
+    fore_color_ = c;
+    apply_colors();
+}
+
+void Control::set_font(const FontSpec& f) {
+    font_ = f;
+    widget_->setFont(f.to_qfont());
+}
+
+void Control::apply_colors() {
+    QPalette p = widget_->palette();
+    p.setColor(QPalette::Window, to_qcolor(back_color_));
+    p.setColor(QPalette::Base, to_qcolor(back_color_));
+    p.setColor(QPalette::WindowText, to_qcolor(fore_color_));
+    p.setColor(QPalette::Text, to_qcolor(fore_color_));
+    widget_->setPalette(p);
+    widget_->setAutoFillBackground(true);
+    widget_->update();
+}
+
+void Control::zorder_front() { widget_->raise(); }
+
+double Control::scale_per_pixel_x() const { return twips_per_pixel_x(); }
+double Control::scale_per_pixel_y() const { return twips_per_pixel_y(); }
+
+void Control::guarded(const std::function<void()>& handler) {
+    if (!handler)
+        return;
+    // Exceptions never cross a Qt event handler.
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "event handler failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "event handler failed\n");
+    }
+}
+
+void Control::fire_mouse(int kind, int button, int shift, double px, double py) {
+    const MouseEvent ev{button, shift, px * scale_per_pixel_x(), py * scale_per_pixel_y()};
+    switch (kind) {
+    case detail::kDown:
+        if (on_mouse_down)
+            guarded([&] { on_mouse_down(ev); });
+        break;
+    case detail::kUp:
+        if (on_mouse_up)
+            guarded([&] { on_mouse_up(ev); });
+        break;
+    case detail::kMove:
+        if (on_mouse_move)
+            guarded([&] { on_mouse_move(ev); });
+        break;
+    case detail::kDouble:
+        guarded(on_dbl_click);
+        break;
+    }
+}
+
+// ---- Panel ---------------------------------------------------------------------------------------------
+
+namespace {
+
+class PanelWidget : public Hooked<QFrame> {
+public:
+    using Hooked<QFrame>::Hooked;
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        if (!picture.isNull()) {
+            QPainter p(this);
+            p.drawImage(0, 0, picture);
+        }
+    }
+};
+
+}  // namespace
+
+Panel::Panel(Control* parent, QString name) : Control(parent, std::move(name), new PanelWidget(parent_widget(parent))) {
+    widget()->setMouseTracking(true);
+}
+
+void Panel::set_picture(const QImage& picture) {
+    static_cast<PanelWidget*>(widget())->picture = picture;
+    widget()->update();
+}
+
+// ---- Label ---------------------------------------------------------------------------------------------
+
+Label::Label(Control* parent, QString name, QString caption)
+    : Control(parent, std::move(name), new Hooked<QLabel>(parent_widget(parent))) {
+    widget()->setMouseTracking(true);
+    set_caption(caption);
+    set_transparent(true);
+}
+
+void Label::set_caption(const QString& caption) {
+    caption_ = caption;
+    static_cast<QLabel*>(widget())->setText(caption);
+}
+
+void Label::set_alignment(Align a) {
+    Qt::Alignment q = a == kCenter ? Qt::AlignHCenter : (a == kRight ? Qt::AlignRight : Qt::AlignLeft);
+    static_cast<QLabel*>(widget())->setAlignment(q | Qt::AlignTop);
+}
+
+void Label::set_transparent(bool t) {
+    if (t)
+        widget()->setAutoFillBackground(false);
+    else
+        apply_colors();
+}
+
+void Label::set_font(const FontSpec& f) { Control::set_font(f); }
+
+void Label::set_fore_color(Colorref c) {
+    const bool fill = widget()->autoFillBackground();
+    Control::set_fore_color(c);
+    widget()->setAutoFillBackground(fill);
+}
+
+// ---- CommandButton -------------------------------------------------------------------------------------
+
+CommandButton::CommandButton(Control* parent, QString name, QString caption)
+    : Control(parent, std::move(name), new Hooked<QPushButton>(parent_widget(parent))) {
+    set_caption(caption);
+    QObject::connect(static_cast<QPushButton*>(widget()), &QPushButton::clicked, widget(), [this] { click(); });
+}
+
+void CommandButton::set_caption(const QString& caption) {
+    caption_ = caption;
+    static_cast<QPushButton*>(widget())->setText(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
+}
+
+void CommandButton::click() { guarded(on_click); }
+
+// ---- CheckBox ------------------------------------------------------------------------------------------
+
+CheckBox::CheckBox(Control* parent, QString name, QString caption)
+    : Control(parent, std::move(name), new Hooked<QCheckBox>(caption, parent_widget(parent))),
+      caption_(std::move(caption)) {
+    QObject::connect(static_cast<QCheckBox*>(widget()), &QCheckBox::toggled, widget(),
+                     [this](bool checked) { user_toggled(checked); });
+}
+
+void CheckBox::set_value(int value) {
+    if (value != 0 && value != 1)
+        throw PropertyError();
+    if (value == value_)
+        return;
+    value_ = value;
+    auto* box = static_cast<QCheckBox*>(widget());
+    const bool was = box->blockSignals(true);
+    box->setChecked(value == 1);
+    box->blockSignals(was);
+    if (on_click)
+        on_click();
+}
+
+void CheckBox::user_toggled(bool checked) {
+    value_ = checked ? 1 : 0;
+    guarded(on_click);
+}
+
+// ---- OptionButton --------------------------------------------------------------------------------------
+
+OptionButton::OptionButton(Control* parent, QString name, QString caption)
+    : Control(parent, std::move(name), new Hooked<QRadioButton>(caption, parent_widget(parent))),
+      caption_(std::move(caption)) {
+    auto* radio = static_cast<QRadioButton*>(widget());
+    radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
+    QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
+        if (value_) {  // clicking the selected one keeps it selected
+            static_cast<QRadioButton*>(widget())->setChecked(true);
+            return;
+        }
+        select();
+        guarded(on_click);
+    });
+}
+
+void OptionButton::select() {
+    if (parent())
+        for (Control* sibling : parent()->children())
+            if (auto* other = dynamic_cast<OptionButton*>(sibling); other && other != this && other->value_) {
+                other->value_ = false;
+                static_cast<QRadioButton*>(other->widget())->setChecked(false);
+            }
+    value_ = true;
+    static_cast<QRadioButton*>(widget())->setChecked(true);
+}
+
+void OptionButton::set_value(bool value) {
+    if (value == value_)
+        return;
+    if (!value) {
+        value_ = false;
+        static_cast<QRadioButton*>(widget())->setChecked(false);
+        return;
+    }
+    select();
+    if (on_click)
+        on_click();
+}
+
+// ---- TextBox -------------------------------------------------------------------------------------------
+
+namespace {
+
+int vb_key_code(int qt_key) {
+    if ((qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) || (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z))
+        return qt_key;
+    switch (qt_key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}
+
+template <class W>
+class KeyFiltered : public Hooked<W> {
+public:
+    using Hooked<W>::Hooked;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        auto* box = static_cast<TextBox*>(this->owner);
+        const QString text = e->text();
+        const int ascii = text.isEmpty() ? 0 : int(text.at(0).unicode());
+        int code = vb_key_code(e->key());
+        if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            code = code ? code : ascii;
+        if (!box || box->accept_key(code, ascii, detail::shift_of(e->modifiers())))
+            W::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
+TextBox::TextBox(Control* parent, QString name, bool multi_line)
+    : Control(parent, std::move(name),
+              multi_line ? static_cast<QWidget*>(new KeyFiltered<QPlainTextEdit>(parent_widget(parent)))
+                         : static_cast<QWidget*>(new KeyFiltered<QLineEdit>(parent_widget(parent)))),
+      multi_line_(multi_line) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, widget(),
+                         [this, edit] { user_edited(edit->toPlainText()); });
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        QObject::connect(line, &QLineEdit::textEdited, widget(), [this](const QString& t) { user_edited(t); });
+    }
+}
+
+void TextBox::set_text(const QString& text) {
+    const bool changed = text != text_;
+    text_ = text;
+    apply_text();
+    if (changed && on_change)
+        on_change();
+}
+
+void TextBox::apply_text() {
+    applying_ = true;
+    QString shown = text_;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget()))
+        edit->setPlainText(shown);
+    else if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        line->setText(shown);
+    applying_ = false;
+}
+
+void TextBox::set_locked(bool locked) {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget()))
+        edit->setReadOnly(locked);
+    else if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        line->setReadOnly(locked);
+}
+
+void TextBox::set_password_char(QChar c) {
+    if (auto* line = qobject_cast<QLineEdit*>(widget()))
+        line->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TextBox::scroll_to_end() {
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
+        edit->moveCursor(QTextCursor::End);
+        edit->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        line->end(false);
+    }
+}
+
+bool TextBox::accept_key(int key_code, int key_ascii, int shift) {
+    if (on_key_down && key_code) {
+        int code = key_code;
+        guarded([&] { on_key_down(code, shift); });
+        if (code == 0)
+            return false;
+    }
+    if (on_key_press && key_ascii) {
+        int ascii = key_ascii;
+        guarded([&] { on_key_press(ascii); });
+        if (ascii == 0)
+            return false;
+    }
+    if (max_length_ > 0 && key_ascii >= 32 && text_.size() >= max_length_)
+        return false;
+    return true;
+}
+
+void TextBox::user_edited(const QString& widget_text) {
+    if (applying_)
+        return;
+    QString text = widget_text;
+    if (multi_line_)
+        text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    if (text == text_)
+        return;
+    text_ = text;
+    guarded(on_change);
+}
+
+// ---- ListBox -------------------------------------------------------------------------------------------
+
+ListBox::ListBox(Control* parent, QString name)
+    : Control(parent, std::move(name), new Hooked<QListWidget>(parent_widget(parent))) {
+    auto* list = static_cast<QListWidget*>(widget());
+    QObject::connect(list, &QListWidget::currentRowChanged, widget(), [this](int row) {
+        if (row == index_)
+            return;
+        index_ = row;
+        guarded(on_click);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, widget(), [this](QListWidgetItem*) { guarded(on_dbl_click); });
+}
+
+void ListBox::add_item(const QString& item) {
+    items_.push_back(item);
+    static_cast<QListWidget*>(widget())->addItem(item);
+}
+
+void ListBox::clear() {
+    items_.clear();
+    index_ = -1;
+    auto* list = static_cast<QListWidget*>(widget());
+    const bool was = list->blockSignals(true);
+    list->clear();
+    list->blockSignals(was);
+}
+
+void ListBox::set_list_index(int index) {
+    if (index < -1 || index >= list_count())
+        throw PropertyError();
+    if (index == index_)
+        return;
+    index_ = index;
+    auto* list = static_cast<QListWidget*>(widget());
+    const bool was = list->blockSignals(true);
+    list->setCurrentRow(index);
+    list->blockSignals(was);
+    if (on_click)
+        on_click();
+}
+
+// ---- Slider --------------------------------------------------------------------------------------------
+
+namespace {
+
+QAbstractSlider* make_slider(Control* parent, Slider::Orientation o) {
+    const Qt::Orientation q = o == Slider::kHorizontal ? Qt::Horizontal : Qt::Vertical;
+    auto* s = new Hooked<QSlider>(q, parent_widget(parent));
+    return s;
+}
+
+}  // namespace
+
+Slider::Slider(Control* parent, QString name, int min, int max, int value, Orientation o)
+    : Control(parent, std::move(name), make_slider(parent, o)), min_(min), max_(max), value_(value) {
+    if (min > max || value < min || value > max)
+        throw PropertyError();
+    auto* s = static_cast<QAbstractSlider*>(widget());
+    s->setRange(min, max);
+    s->setValue(value);
+    QObject::connect(s, &QAbstractSlider::valueChanged, widget(), [this](int v) { user_moved(v); });
+}
+
+void Slider::set_value(int value) {
+    if (value < min_ || value > max_)
+        throw PropertyError();
+    if (value == value_)
+        return;
+    value_ = value;
+    auto* s = static_cast<QAbstractSlider*>(widget());
+    const bool was = s->blockSignals(true);
+    s->setValue(value);
+    s->blockSignals(was);
+    if (on_change)
+        on_change();
+}
+
+void Slider::set_range(int min, int max) {
+    if (min > max)
+        throw PropertyError();
+    min_ = min;
+    max_ = max;
+    auto* s = static_cast<QAbstractSlider*>(widget());
+    const bool was = s->blockSignals(true);
+    s->setRange(min, max);
+    s->blockSignals(was);
+    if (value_ < min || value_ > max)
+        set_value(value_ < min ? min : max);
+}
+
+void Slider::user_moved(int value) {
+    if (value == value_)
+        return;
+    value_ = value;
+    guarded(on_change);
+}
+
+}  // namespace tk

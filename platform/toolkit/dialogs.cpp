@@ -1,0 +1,164 @@
+#include "dialogs.h"
+
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+
+#include "form.h"
+#include "twips.h"
+
+namespace tk {
+
+namespace {
+
+QMessageBox::Icon icon_of(int style) {
+    switch (style & 0x70) {
+    case kCritical: return QMessageBox::Critical;
+    case kQuestion: return QMessageBox::Question;
+    case kExclamation: return QMessageBox::Warning;
+    case kInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+std::uint32_t to_colorref(const QColor& c) {
+    return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
+}
+
+// Adds the visible children of `item` to `menu`, clicking the chosen one from the Qt action.
+void fill_popup(QMenu* menu, MenuItem& item) {
+    for (MenuItem* child : item.children()) {
+        if (!child->visible())
+            continue;
+        QAction* action = menu->addAction(child->caption());
+        action->setEnabled(child->enabled());
+        action->setCheckable(child->checked());
+        action->setChecked(child->checked());
+        QObject::connect(action, &QAction::triggered, menu, [child] { child->click(); });
+    }
+}
+
+}  // namespace
+
+int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
+    QMessageBox box(icon_of(style), title, prompt);
+    switch (style & 0x0F) {
+    case kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case kYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    default: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return kAnswerCancel;
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    default: return kAnswerOk;
+    }
+}
+
+QString QtDialogs::inputbox(const QString& prompt, const QString& title, const QString& initial) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? text : QString();
+}
+
+bool QtDialogs::choose_color(std::uint32_t* color) {
+    const std::uint32_t c = *color;
+    const QColor chosen = QColorDialog::getColor(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    if (!chosen.isValid())
+        return false;
+    *color = to_colorref(chosen);
+    return true;
+}
+
+bool QtDialogs::choose_font(FontChoice* font) {
+    QFont initial(font->name);
+    initial.setPointSizeF(font->size);
+    initial.setBold(font->bold);
+    initial.setItalic(font->italic);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial);
+    if (!ok)
+        return false;
+    font->name = chosen.family();
+    font->size = chosen.pointSizeF();
+    font->bold = chosen.bold();
+    font->italic = chosen.italic();
+    return true;
+}
+
+bool QtDialogs::open_file(const FileFilter& filter, QString* path) {
+    const QString chosen = QFileDialog::getOpenFileName(nullptr, filter.title, filter.folder, filter.filter);
+    if (chosen.isEmpty())
+        return false;
+    *path = chosen;
+    return true;
+}
+
+void QtDialogs::popup_menu(Form& owner, MenuItem& menu) {
+    QMenu popup(owner.widget());
+    fill_popup(&popup, menu);
+    popup.exec(QCursor::pos());
+}
+
+int FakeDialogs::msgbox(const QString& prompt, int style, const QString& title) {
+    calls.push_back({"msgbox", prompt, style, title});
+    if (msgbox_answers.empty())
+        return kAnswerOk;
+    const int answer = msgbox_answers.front();
+    msgbox_answers.pop_front();
+    return answer;
+}
+
+QString FakeDialogs::inputbox(const QString& prompt, const QString& title, const QString&) {
+    calls.push_back({"inputbox", prompt, 0, title});
+    if (input_answers.empty())
+        return QString();
+    const QString answer = input_answers.front();
+    input_answers.pop_front();
+    return answer;
+}
+
+bool FakeDialogs::choose_color(std::uint32_t* color) {
+    calls.push_back({"color", {}, 0, {}});
+    if (color_answers.empty())
+        return false;
+    *color = color_answers.front();
+    color_answers.pop_front();
+    return true;
+}
+
+bool FakeDialogs::choose_font(FontChoice* font) {
+    calls.push_back({"font", font->name, 0, {}});
+    if (font_answers.empty())
+        return false;
+    *font = font_answers.front();
+    font_answers.pop_front();
+    return true;
+}
+
+bool FakeDialogs::open_file(const FileFilter& filter, QString* path) {
+    calls.push_back({"open", filter.filter, 0, filter.title});
+    if (file_answers.empty())
+        return false;
+    *path = file_answers.front();
+    file_answers.pop_front();
+    return !path->isEmpty();
+}
+
+void FakeDialogs::popup_menu(Form&, MenuItem& menu) {
+    calls.push_back({"popup", menu.name(), 0, {}});
+    if (popup_answers.empty())
+        return;
+    const QString name = popup_answers.front();
+    popup_answers.pop_front();
+    for (MenuItem* child : menu.children())
+        if (child->name() == name && child->enabled() && child->visible())
+            child->click();
+}
+
+}  // namespace tk

@@ -1,0 +1,209 @@
+#include "form.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "twips.h"
+#include "widgets_p.h"
+
+namespace tk {
+
+namespace {
+
+class FormWidget : public detail::Hooked<QWidget> {
+public:
+    using Hooked<QWidget>::Hooked;
+    Form* form = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (form)
+            form->user_close();
+    }
+};
+
+class ClientWidget : public detail::Hooked<QWidget> {
+public:
+    using Hooked<QWidget>::Hooked;
+    const Form* form = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (form && !form->picture().isNull()) {
+            QPainter p(this);
+            p.drawImage(0, 0, form->picture());
+        }
+    }
+};
+
+}  // namespace
+
+// ---- MenuItem ------------------------------------------------------------------------------------------
+
+MenuItem::MenuItem(Form* form, MenuItem* parent, QString name, QString caption)
+    : form_(form), parent_(parent), name_(std::move(name)), caption_(std::move(caption)) {
+    if (parent_)
+        parent_->children_.push_back(this);
+}
+
+MenuItem::~MenuItem() {
+    for (MenuItem* child : children_)
+        delete child;
+}
+
+void MenuItem::set_enabled(bool on) {
+    enabled_ = on;
+    apply();
+}
+
+void MenuItem::set_checked(bool on) {
+    checked_ = on;
+    apply();
+}
+
+void MenuItem::set_visible(bool on) {
+    visible_ = on;
+    apply();
+}
+
+void MenuItem::apply() {
+    if (!action_)
+        return;
+    action_->setEnabled(enabled_);
+    action_->setVisible(visible_);
+    action_->setCheckable(checked_);
+    action_->setChecked(checked_);
+}
+
+void MenuItem::click() {
+    if (!enabled_)
+        return;
+    // The toolkit never toggles the mark; only the handler writes it.
+    apply();
+    Control::guarded(on_click);
+}
+
+// ---- Form ----------------------------------------------------------------------------------------------
+
+Form::Form(QString name, QString caption) : Control(nullptr, std::move(name), new FormWidget(nullptr)) {
+    auto* frame = static_cast<FormWidget*>(widget());
+    frame->form = this;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* client = new ClientWidget(frame);
+    client->form = this;
+    client->owner = this;
+    client->setMouseTracking(true);
+    client_ = client;
+    layout->addWidget(client_, 1);
+    frame->setVisible(false);
+    Control::set_visible(false);
+    set_caption(caption);
+}
+
+Form::~Form() {
+    for (MenuItem* item : menus_)
+        delete item;
+}
+
+void Form::set_caption(const QString& caption) {
+    caption_ = caption;
+    widget()->setWindowTitle(caption);
+}
+
+void Form::set_form_border(FormBorder b) {
+    form_border_ = b;
+    Qt::WindowFlags flags = Qt::Window;
+    switch (b) {
+    case FormBorder::none: flags |= Qt::FramelessWindowHint; break;
+    case FormBorder::fixed_single:
+    case FormBorder::fixed_dialog:
+        flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case FormBorder::fixed_tool: flags = Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint; break;
+    case FormBorder::sizable: break;
+    }
+    widget()->setWindowFlags(flags);
+    apply_geometry();
+    widget()->setVisible(visible());
+}
+
+void Form::set_picture(const QImage& picture) {
+    picture_ = picture;
+    client_->update();
+}
+
+void Form::apply_geometry() {
+    const int w = to_pixels_x(width()), h = to_pixels_y(height());
+    widget()->move(to_pixels_x(left()), to_pixels_y(top()));
+    if (form_border_ == FormBorder::sizable)
+        widget()->resize(w, h);
+    else
+        widget()->setFixedSize(w, h);
+}
+
+void Form::set_visible(bool v) { Control::set_visible(v); }
+
+void Form::user_close() {
+    if (on_query_unload)
+        guarded(on_query_unload);
+    else
+        unload();
+}
+
+void Form::build_menus(const std::vector<MenuSpec>& table) {
+    MenuItem* path[3] = {nullptr, nullptr, nullptr};
+    for (const MenuSpec& row : table) {
+        MenuItem* parent = row.depth > 0 ? path[row.depth - 1] : nullptr;
+        auto* item = new MenuItem(this, parent, QString::fromUtf8(row.name), QString::fromUtf8(row.caption));
+        item->enabled_ = row.enabled;
+        item->visible_ = row.visible;
+        if (!parent)
+            menus_.push_back(item);
+        all_items_.push_back(item);
+        path[row.depth] = item;
+    }
+    if (!bar_) {
+        bar_ = new QMenuBar(widget());
+        static_cast<QVBoxLayout*>(widget()->layout())->setMenuBar(bar_);
+    }
+    // Qt objects: headings with children become menus; leaves become actions.
+    std::function<void(MenuItem*, QWidget*)> realise = [&](MenuItem* item, QWidget* into) {
+        if (!item->children_.empty()) {
+            item->menu_ = new QMenu(item->caption_, into);
+            item->action_ = item->menu_->menuAction();
+            for (MenuItem* child : item->children_)
+                realise(child, item->menu_);
+        } else {
+            item->action_ = new QAction(item->caption_, into);
+            QObject::connect(item->action_, &QAction::triggered, into, [item](bool) { item->click(); });
+        }
+        into->addAction(item->action_);
+        item->apply();
+    };
+    for (MenuItem* heading : menus_)
+        if (!heading->action_ && heading->visible_)
+            realise(heading, bar_);
+    for (MenuItem* heading : menus_)
+        if (!heading->action_)  // pop-up menus: never in the bar; shown through the dialogs
+            heading->apply();
+}
+
+MenuItem* Form::menu(const QString& name) const {
+    for (MenuItem* item : all_items_)
+        if (item->name() == name)
+            return item;
+    return nullptr;
+}
+
+double Form::menu_height_twips() const {
+    return bar_ ? to_twips_y(bar_->sizeHint().height()) : 0.0;
+}
+
+}  // namespace tk

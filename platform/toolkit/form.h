@@ -1,0 +1,108 @@
+// Top-level windows and their menus.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "control.h"
+
+class QMenu;
+class QMenuBar;
+class QAction;
+
+namespace tk {
+
+class Form;
+
+// One menu item or heading. Its check mark is written only by the program (a handler), never toggled by
+// the toolkit when the item is chosen.
+class MenuItem {
+public:
+    MenuItem(Form* form, MenuItem* parent, QString name, QString caption);
+    ~MenuItem();
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    const QString& name() const { return name_; }
+    const QString& caption() const { return caption_; }
+    MenuItem* parent() const { return parent_; }
+    const std::vector<MenuItem*>& children() const { return children_; }
+
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
+    bool checked() const { return checked_; }
+    void set_checked(bool on);
+    bool visible() const { return visible_; }
+    void set_visible(bool on);
+
+    std::function<void()> on_click;
+    // The user's choice (or a test's): runs Click when the item is enabled.
+    void click();
+
+private:
+    friend class Form;
+    void apply();
+    Form* form_;
+    MenuItem* parent_;
+    QString name_, caption_;
+    std::vector<MenuItem*> children_;
+    bool enabled_ = true, checked_ = false, visible_ = true;
+    QAction* action_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+// One row of a menu table: depth 0 is a heading in the bar, depth 1 its item, depth 2 a submenu item.
+struct MenuSpec {
+    int depth;
+    const char* name;
+    const char* caption;
+    bool enabled = true;
+    bool visible = true;  // pop-up menus are invisible headings
+};
+
+enum class FormBorder { none = 0, fixed_single = 1, sizable = 2, fixed_dialog = 3, fixed_tool = 4 };
+
+class Form : public Control {
+public:
+    explicit Form(QString name, QString caption = {});
+    ~Form() override;
+
+    QWidget* client_widget() const override { return client_; }
+    const QString& caption() const { return caption_; }
+    void set_caption(const QString& caption);
+    FormBorder form_border() const { return form_border_; }
+    void set_form_border(FormBorder b);
+    void set_picture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+    // "Unload" hides the window: window objects live until the program ends.
+    void unload() { hide(); }
+    void set_visible(bool v) override;
+    // Closing by the user runs on_query_unload (when set) instead of hiding; the handler decides.
+    std::function<void()> on_query_unload;
+    void user_close();
+
+    // Builds the menu bar (and the invisible pop-up headings) from a table.
+    void build_menus(const std::vector<MenuSpec>& table);
+    MenuItem* menu(const QString& name) const;
+    const std::vector<MenuItem*>& menu_headings() const { return menus_; }
+    double menu_height_twips() const;
+
+protected:
+    void apply_geometry() override;
+
+private:
+    friend class MenuItem;
+    QWidget* client_ = nullptr;
+    QMenuBar* bar_ = nullptr;
+    QString caption_;
+    QImage picture_;
+    FormBorder form_border_ = FormBorder::sizable;
+    std::vector<MenuItem*> menus_;
+    std::vector<MenuItem*> all_items_;
+};
+
+}  // namespace tk

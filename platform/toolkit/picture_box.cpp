@@ -1,0 +1,315 @@
+#include "picture_box.h"
+
+#include <QFrame>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "../gdi/gdi.h"
+#include "twips.h"
+#include "widgets_p.h"
+
+namespace tk {
+
+namespace {
+
+class PictureWidget : public detail::Hooked<QFrame> {
+public:
+    using Hooked<QFrame>::Hooked;
+    const PictureBox* box = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Window));
+        if (box) {
+            const int b = box->border_style() ? 1 : 0;
+            p.drawImage(b, b, box->image());
+        }
+        p.end();
+        QFrame::paintEvent(e);
+    }
+};
+
+class ImageWidget : public detail::Hooked<QWidget> {
+public:
+    using Hooked<QWidget>::Hooked;
+    const ImageBox* box = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!box || box->picture().isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (box->stretch())
+            p.drawImage(rect(), box->picture());
+        else
+            p.drawImage(0, 0, box->picture());
+    }
+};
+
+QImage rgb32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+bool holds_only_palette_colors(const QImage& image) {
+    const QImage img = rgb32(image);
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((gdi::nearest_palette_color(row[x]) & 0xFFFFFF) != (row[x] & 0xFFFFFF))
+                return false;
+    }
+    return true;
+}
+
+// ---- PictureBox ----------------------------------------------------------------------------------------
+
+PictureBox::PictureBox(Control* parent, QString name)
+    : Control(parent, std::move(name), new PictureWidget(parent ? parent->client_widget() : nullptr)) {
+    static_cast<PictureWidget*>(widget())->box = this;
+    widget()->setMouseTracking(true);
+    set_border_style(1);
+    bitmap_ = gdi::CreateBitmap(1, 1);
+    dc_ = gdi::CreateCompatibleDC(bitmap_);
+    set_back_color(0x00C0C0C0);
+}
+
+PictureBox::~PictureBox() {
+    gdi::DeleteDC(dc_);
+    gdi::DeleteObject(bitmap_);
+}
+
+QImage* PictureBox::bitmap() const { return gdi::bitmap_image(bitmap_); }
+
+gdi::Handle PictureBox::image_handle() const { return bitmap_; }
+
+QImage PictureBox::image() const {
+    const QImage* img = bitmap();
+    return img ? img->copy() : QImage();
+}
+
+int PictureBox::image_width() const { return bitmap() ? bitmap()->width() : 0; }
+int PictureBox::image_height() const { return bitmap() ? bitmap()->height() : 0; }
+
+double PictureBox::scale_per_pixel_x() const {
+    return scale_mode_ == ScaleMode::pixels ? 1.0 : twips_per_pixel_x();
+}
+double PictureBox::scale_per_pixel_y() const {
+    return scale_mode_ == ScaleMode::pixels ? 1.0 : twips_per_pixel_y();
+}
+
+double PictureBox::scale_width() const {
+    const double border = border_style() ? 2 * twips_per_pixel_x() : 0;
+    return std::max(0.0, width() - border) / twips_per_pixel_x() * scale_per_pixel_x();
+}
+double PictureBox::scale_height() const {
+    const double border = border_style() ? 2 * twips_per_pixel_y() : 0;
+    return std::max(0.0, height() - border) / twips_per_pixel_y() * scale_per_pixel_y();
+}
+
+void PictureBox::apply_geometry() {
+    Control::apply_geometry();
+    fit_image();
+}
+
+void PictureBox::set_back_color(Colorref c) {
+    Control::set_back_color(c);
+    if (!has_picture())
+        redraw_from_background();
+}
+
+void PictureBox::fit_image() {
+    const int bw = border_style() ? 2 : 0;
+    const int w = std::max({1, to_pixels_x(width()) - bw, picture_.width()});
+    const int h = std::max({1, to_pixels_y(height()) - bw, picture_.height()});
+    QImage* img = bitmap();
+    if (img && img->width() == w && img->height() == h)
+        return;
+    // A new bitmap of the new size, keeping what was drawn; the DC keeps its handle.
+    QImage grown(w, h, QImage::Format_RGB32);
+    grown.fill(gdi::nearest_palette_color(gdi::to_qrgb(back_color())));
+    if (img) {
+        QPainter p(&grown);
+        p.drawImage(0, 0, *img);
+    }
+    const gdi::Handle replacement = gdi::create_bitmap_from(grown, false);
+    if (!replacement)
+        return;
+    gdi::SelectObject(dc_, replacement);
+    gdi::DeleteObject(bitmap_);
+    bitmap_ = replacement;
+    widget()->update();
+}
+
+void PictureBox::redraw_from_background() {
+    QImage* img = bitmap();
+    if (!img)
+        return;
+    img->fill(gdi::nearest_palette_color(gdi::to_qrgb(back_color())));
+    if (!picture_.isNull()) {
+        QPainter p(img);
+        p.drawImage(0, 0, picture_);
+    }
+    widget()->update();
+}
+
+void PictureBox::set_picture(const QImage& picture) {
+    if (picture.isNull()) {
+        clear_picture();
+        return;
+    }
+    QImage entering = rgb32(picture).copy();
+    if (!holds_only_palette_colors(entering))
+        gdi::dither_to_palette(entering);
+    picture_ = entering;
+    if (auto_size_) {
+        const double border = border_style() ? 2 : 0;
+        move(left(), top(), to_twips_x(picture_.width() + border), to_twips_y(picture_.height() + border));
+    }
+    fit_image();
+    redraw_from_background();
+    current_x = current_y = 0;
+    if (on_change)
+        on_change();
+}
+
+void PictureBox::clear_picture() {
+    picture_ = QImage();
+    redraw_from_background();
+}
+
+void PictureBox::set_auto_size(bool on) {
+    auto_size_ = on;
+    if (on && has_picture()) {
+        const double border = border_style() ? 2 : 0;
+        move(left(), top(), to_twips_x(picture_.width() + border), to_twips_y(picture_.height() + border));
+    }
+}
+
+void PictureBox::cls() {
+    redraw_from_background();
+    current_x = current_y = 0;
+}
+
+void PictureBox::refresh() { widget()->update(); }
+
+void PictureBox::changed_area(const QRect& area) {
+    if (QImage* img = bitmap())
+        gdi::map_to_palette(*img, area);
+    widget()->update();
+}
+
+void PictureBox::paint_picture(const QImage& source, double x, double y, double w, double h, double sx, double sy,
+                               double sw, double sh) {
+    QImage* img = bitmap();
+    if (!img || source.isNull())
+        return;
+    const QRect dst(int(std::lround(to_px_x(x))), int(std::lround(to_px_y(y))), int(std::lround(to_px_x(w))),
+                    int(std::lround(to_px_y(h))));
+    const QRect src(int(std::lround(to_px_x(sx))), int(std::lround(to_px_y(sy))), int(std::lround(to_px_x(sw))),
+                    int(std::lround(to_px_y(sh))));
+    if (dst.width() <= 0 || dst.height() <= 0 || src.width() <= 0 || src.height() <= 0)
+        return;
+    const QImage from = rgb32(source);
+    // Nearest neighbour: each destination pixel takes the source pixel under its centre.
+    for (int dy = 0; dy < dst.height(); ++dy) {
+        const int ty = dst.y() + dy;
+        if (ty < 0 || ty >= img->height())
+            continue;
+        const int syy = src.y() + int((dy + 0.5) * src.height() / dst.height());
+        if (syy < 0 || syy >= from.height())
+            continue;
+        auto* out = reinterpret_cast<QRgb*>(img->scanLine(ty));
+        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(syy));
+        for (int dx = 0; dx < dst.width(); ++dx) {
+            const int tx = dst.x() + dx;
+            const int sxx = src.x() + int((dx + 0.5) * src.width() / dst.width());
+            if (tx >= 0 && tx < img->width() && sxx >= 0 && sxx < from.width())
+                out[tx] = in[sxx] | 0xFF000000u;
+        }
+    }
+    changed_area(dst);
+}
+
+void PictureBox::paint_picture(const QImage& source, double x, double y) {
+    const double w = source.width() * scale_per_pixel_x();
+    const double h = source.height() * scale_per_pixel_y();
+    paint_picture(source, x, y, w, h, 0, 0, w, h);
+}
+
+void PictureBox::line(double x1, double y1, double x2, double y2, Colorref color, LineKind kind) {
+    QImage* img = bitmap();
+    if (!img)
+        return;
+    const int px1 = int(std::lround(to_px_x(x1))), py1 = int(std::lround(to_px_y(y1)));
+    const int px2 = int(std::lround(to_px_x(x2))), py2 = int(std::lround(to_px_y(y2)));
+    const QRect box = QRect(QPoint(px1, py1), QPoint(px2, py2)).normalized();
+    QPainter p(img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor c = to_qcolor(color);
+    switch (kind) {
+    case LineKind::filled_box:
+        p.fillRect(box, c);
+        break;
+    case LineKind::box:
+        if (fill_style == FillStyle::solid)
+            p.fillRect(box, to_qcolor(fill_color));
+        p.setPen(QPen(c, draw_width));
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        break;
+    case LineKind::line:
+        p.setPen(QPen(c, draw_width));
+        p.drawLine(px1, py1, px2, py2);
+        break;
+    }
+    p.end();
+    current_x = x2;
+    current_y = y2;
+    changed_area(box.adjusted(-draw_width, -draw_width, draw_width, draw_width));
+}
+
+void PictureBox::print(const QString& text) {
+    QImage* img = bitmap();
+    if (!img)
+        return;
+    const QFont f = font().to_qfont();
+    const QFontMetrics metrics(f);
+    const int px = int(std::lround(to_px_x(current_x))), py = int(std::lround(to_px_y(current_y)));
+    QPainter p(img);
+    p.setFont(f);
+    p.setPen(to_qcolor(fore_color()));
+    p.drawText(px, py + metrics.ascent(), text);
+    p.end();
+    changed_area(QRect(px, py, metrics.horizontalAdvance(text) + 2, metrics.height()));
+    current_x = 0;
+    current_y += metrics.height() * scale_per_pixel_y();
+}
+
+void PictureBox::pset(double x, double y, Colorref color) {
+    gdi::SetPixel(dc_, int(std::lround(to_px_x(x))), int(std::lround(to_px_y(y))), color);
+    widget()->update();
+}
+
+// ---- ImageBox ------------------------------------------------------------------------------------------
+
+ImageBox::ImageBox(Control* parent, QString name)
+    : Control(parent, std::move(name), new ImageWidget(parent ? parent->client_widget() : nullptr)) {
+    static_cast<ImageWidget*>(widget())->box = this;
+}
+
+void ImageBox::set_picture(const QImage& picture) {
+    picture_ = picture.isNull() ? QImage() : rgb32(picture).copy();
+    widget()->update();
+}
+
+void ImageBox::set_stretch(bool on) {
+    stretch_ = on;
+    widget()->update();
+}
+
+}  // namespace tk

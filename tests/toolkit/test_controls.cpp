@@ -1,0 +1,237 @@
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "common_controls.h"
+#include "control.h"
+#include "form.h"
+#include "pump.h"
+
+namespace {
+
+struct FormFixture : ::testing::Test {
+    tk::Form form{"f", "Test"};
+    void SetUp() override { form.move(0, 0, 6000, 6000); }
+};
+
+using Geometry = FormFixture;
+
+TEST_F(Geometry, TwipsAreKeptAndOnlyConvertedWhenApplied) {
+    auto* label = new tk::Label(&form, "l", "x");
+    label->move(1260.4, 780, 4815, 1125);
+    EXPECT_EQ(label->widget()->geometry(), QRect(84, 52, 321, 75));
+    // A widget moved behind our back does not change the model.
+    label->widget()->setGeometry(1, 2, 3, 4);
+    EXPECT_DOUBLE_EQ(label->left(), 1260.4);
+    EXPECT_DOUBLE_EQ(label->width(), 4815);
+    label->set_top(3870 - 1800 / 2.0);
+    EXPECT_DOUBLE_EQ(label->top(), 2970);
+    EXPECT_EQ(label->widget()->geometry(), QRect(84, 198, 321, 75));
+}
+
+using Semantics = FormFixture;
+
+TEST_F(Semantics, CheckBoxClickFiresOnEveryChangeIncludingTheProgramsOnly) {
+    auto* box = new tk::CheckBox(&form, "auto_on", "ON");
+    int clicks = 0;
+    box->on_click = [&] { ++clicks; };
+    box->set_value(1);
+    box->set_value(1);
+    box->set_value(0);
+    EXPECT_EQ(clicks, 2);
+    static_cast<QAbstractButton*>(box->widget())->click();  // the user's click
+    EXPECT_EQ(box->value(), 1);
+    EXPECT_EQ(clicks, 3);
+    EXPECT_THROW(box->set_value(2), tk::PropertyError);
+}
+
+TEST_F(Semantics, SliderChangeAndScrollAreOneHandlerAndRangeIsEnforced) {
+    auto* slider = new tk::Slider(&form, "slider1", 0, 59, 5);
+    int changes = 0;
+    slider->on_change = [&] { ++changes; };
+    slider->set_value(30);
+    EXPECT_EQ(changes, 1);
+    static_cast<QAbstractSlider*>(slider->widget())->setValue(31);  // the user dragging
+    EXPECT_EQ(slider->value(), 31);
+    EXPECT_EQ(changes, 2);
+    EXPECT_THROW(slider->set_value(60), tk::PropertyError);
+    EXPECT_THROW(slider->set_value(-1), tk::PropertyError);
+    EXPECT_EQ(slider->value(), 31);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(Semantics, OptionButtonsOfOneContainerAreExclusive) {
+    auto* frame = new tk::Panel(&form, "group");
+    auto* a = new tk::OptionButton(frame, "a");
+    auto* b = new tk::OptionButton(frame, "b");
+    auto* other = new tk::OptionButton(&form, "other");  // another container, another group
+    int a_clicks = 0, b_clicks = 0;
+    a->on_click = [&] { ++a_clicks; };
+    b->on_click = [&] { ++b_clicks; };
+    other->set_value(true);
+    a->set_value(true);
+    b->set_value(true);
+    EXPECT_FALSE(a->value());
+    EXPECT_TRUE(b->value());
+    EXPECT_TRUE(other->value());
+    EXPECT_EQ(a_clicks, 1);
+    EXPECT_EQ(b_clicks, 1);
+    static_cast<QAbstractButton*>(a->widget())->click();
+    EXPECT_TRUE(a->value());
+    EXPECT_FALSE(b->value());
+    EXPECT_EQ(a_clicks, 2);
+}
+
+TEST_F(Semantics, BorderStyleAcceptsOnlyZeroAndOne) {
+    auto* pic = new tk::Panel(&form, "tlb_date");
+    pic->set_border_style(0);
+    EXPECT_EQ(pic->border_style(), 0);
+    pic->set_border_style(1);
+    EXPECT_EQ(pic->border_style(), 1);
+    for (int bad : {2, -1, 3})
+        EXPECT_THROW(pic->set_border_style(bad), tk::PropertyError) << bad;
+    EXPECT_EQ(pic->border_style(), 1);
+}
+
+TEST_F(Semantics, AnyMouseButtonPressesAndCoordinatesAreTwips) {
+    auto* pic = new tk::Panel(&form, "tlb_quit");
+    pic->move(0, 0, 600, 600);
+    std::vector<tk::MouseEvent> downs, ups;
+    pic->on_mouse_down = [&](const tk::MouseEvent& e) { downs.push_back(e); };
+    pic->on_mouse_up = [&](const tk::MouseEvent& e) { ups.push_back(e); };
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 6), QPointF(4, 6), button, button, Qt::NoModifier);
+        QApplication::sendEvent(pic->widget(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 6), QPointF(4, 6), button, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pic->widget(), &release);
+    }
+    ASSERT_EQ(downs.size(), 3u);
+    ASSERT_EQ(ups.size(), 3u);
+    EXPECT_EQ(downs[0].button, 1);
+    EXPECT_EQ(downs[1].button, 2);
+    EXPECT_EQ(downs[2].button, 4);
+    EXPECT_DOUBLE_EQ(downs[1].x, 60);
+    EXPECT_DOUBLE_EQ(downs[1].y, 90);
+}
+
+TEST_F(Semantics, HandlerExceptionsStopAtTheQtBoundary) {
+    auto* pic = new tk::Panel(&form, "p");
+    pic->on_mouse_down = [](const tk::MouseEvent&) { throw std::runtime_error("boom"); };
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    EXPECT_NO_THROW(QApplication::sendEvent(pic->widget(), &press));
+}
+
+TEST_F(Semantics, MenuCheckMarkIsWrittenOnlyByTheHandler) {
+    form.build_menus({{0, "menu_file", "&File"},
+                      {1, "menu_run", "&Run"},
+                      {1, "menu_stop", "&Stop", false},
+                      {0, "menu_dum_trouble", "&Troubleshooting"},
+                      {1, "menu_prsm_dump", "&Image trace"},
+                      {0, "profile_popup", "popup", true, false},
+                      {1, "rename_profile", "Rename Profile"}});
+    tk::MenuItem* trace = form.menu("menu_prsm_dump");
+    ASSERT_NE(trace, nullptr);
+    int clicks = 0;
+    trace->on_click = [&] { ++clicks; };
+    trace->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(trace->checked());  // the handler did not set it, so nothing did
+    trace->on_click = [&] { trace->set_checked(!trace->checked()); };
+    trace->click();
+    EXPECT_TRUE(trace->checked());
+
+    tk::MenuItem* stop = form.menu("menu_stop");
+    bool stopped = false;
+    stop->on_click = [&] { stopped = true; };
+    stop->click();
+    EXPECT_FALSE(stopped);  // disabled items do nothing
+    EXPECT_EQ(form.menu("rename_profile")->parent(), form.menu("profile_popup"));
+    EXPECT_EQ(form.menu_headings().size(), 3u);
+}
+
+TEST_F(Semantics, ClosingAFormHidesItOrAsksItsHandler) {
+    form.show();
+    form.widget()->close();
+    EXPECT_FALSE(form.visible());
+    EXPECT_FALSE(form.widget()->isVisible());
+    int asked = 0;
+    form.on_query_unload = [&] { ++asked; };
+    form.show();
+    form.widget()->close();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form.visible());  // the handler decides
+}
+
+TEST_F(Semantics, TextBoxKeyFilterAndChange) {
+    auto* log = new tk::TextBox(&form, "statusbox", true);
+    auto* err = new tk::TextBox(&form, "errbox", true);
+    log->set_text("000: start\r\n");
+    err->set_text("No errors\r\n");
+    log->on_key_press = [](int& key) { key = 0; };
+    log->on_key_down = [](int& key, int) { key = 0; };
+    int err_changes = 0;
+    err->on_change = [&] { ++err_changes; };
+    form.show();
+    for (tk::TextBox* box : {log, err}) {
+        box->scroll_to_end();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(box->widget(), &key);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        QApplication::sendEvent(box->widget(), &del);
+        QKeyEvent key2(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+        QApplication::sendEvent(box->widget(), &key2);
+    }
+    EXPECT_EQ(log->text(), "000: start\r\n");
+    EXPECT_EQ(err->text(), "No errors\r\nb");  // typed text keeps CR LF line ends
+    EXPECT_EQ(err_changes, 3);
+    form.hide();
+}
+
+TEST_F(Semantics, ListBoxAndTabStripSelection) {
+    auto* list = new tk::ListBox(&form, "driver");
+    list->add_item("one");
+    list->add_item("two");
+    int clicks = 0;
+    list->on_click = [&] { ++clicks; };
+    list->set_list_index(1);
+    EXPECT_EQ(list->list_index(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_THROW(list->set_list_index(2), tk::PropertyError);
+    list->clear();
+    EXPECT_EQ(list->list_index(), -1);
+    EXPECT_EQ(list->list_count(), 0);
+
+    auto* tabs = new tk::TabStrip(&form, "tabstrip", {"A", "B", "C"});
+    tabs->move(60, 3240, 2895, 3375);
+    int tab_clicks = 0;
+    tabs->on_click = [&] { ++tab_clicks; };
+    tabs->select(3);
+    EXPECT_EQ(tabs->selected(), 3);
+    EXPECT_EQ(tab_clicks, 1);
+    // The client area lies inside the strip, below the tabs.
+    EXPECT_GT(tabs->client_left(), tabs->left());
+    EXPECT_GT(tabs->client_top(), tabs->top());
+    EXPECT_LE(tabs->client_left() + tabs->client_width(), tabs->left() + tabs->width());
+    EXPECT_LE(tabs->client_top() + tabs->client_height(), tabs->top() + tabs->height());
+}
+
+TEST_F(Semantics, StatusBarPanelsAreNumberedFromOne) {
+    auto* bar = new tk::StatusBar(&form, "status", 5, {400, 3000, 400, 400, 400});
+    bar->set_panel_text(2, "hello");
+    EXPECT_EQ(bar->panel_text(2), "hello");
+    EXPECT_THROW(bar->set_panel_text(0, "x"), tk::PropertyError);
+    EXPECT_THROW(bar->set_panel_text(6, "x"), tk::PropertyError);
+    QImage pic(8, 8, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    bar->set_panel_picture(3, pic);
+    EXPECT_EQ(bar->panel_picture(3).size(), QSize(8, 8));
+}
+
+}  // namespace

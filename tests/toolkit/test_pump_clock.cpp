@@ -1,0 +1,107 @@
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "clock.h"
+#include "common_controls.h"
+#include "dialogs.h"
+#include "program_end.h"
+#include "pump.h"
+
+namespace {
+
+TEST(Wait, ZeroSecondsPumpsOnce) {
+    tk::FakeClock clock;  // never advances: only the mandatory pump can run the posted event
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    tk::wait(clock, 0.0);
+    EXPECT_TRUE(ran);
+}
+
+TEST(Wait, MeasuresOnTheMonotonicClockAcrossMidnight) {
+    tk::FakeClock clock;
+    clock.set_time_of_day(QTime(23, 59, 59, 500));
+    clock.set_auto_advance(0.25);  // each read moves the monotonic clock only, like real time passing
+    const double start = clock.monotonic();
+    tk::wait(clock, 2.0);
+    const double waited = clock.monotonic() - start - 0.25;
+    EXPECT_GE(waited, 2.0);
+    EXPECT_LE(waited, 2.5);
+}
+
+TEST(Wait, RealClockWaitsAtLeastTheTimeAndKeepsPumping) {
+    tk::SystemClock clock;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    const auto start = std::chrono::steady_clock::now();
+    tk::wait(clock, 0.15);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.15);
+    EXPECT_GE(ticks, 3);  // the timer ran while waiting
+}
+
+TEST(Wait, PumpWaitIsBoundedWithoutEvents) {
+    const auto start = std::chrono::steady_clock::now();
+    tk::pump_wait(20);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(took, 5.0);  // returns at its bound rather than blocking for good
+}
+
+TEST(ClockTexts, Formats) {
+    EXPECT_EQ(tk::time_text_24h(QTime(7, 5, 9)), "07:05:09");
+    EXPECT_EQ(tk::time_text_24h(QTime(23, 59, 1)), "23:59:01");
+    EXPECT_EQ(tk::date_text(QDate(2024, 3, 7)), "03-07-2024");
+    const QString system = tk::system_time_text(QTime(13, 4, 56));
+    EXPECT_TRUE(system.contains("56")) << system.toStdString();  // the seconds are shown
+    EXPECT_EQ(system, system.trimmed());
+}
+
+TEST(ClockTexts, FakeClockAdvanceWrapsTheDate) {
+    tk::FakeClock clock;
+    clock.set_time_of_day(QTime(23, 59, 59));
+    clock.set_date(QDate(2024, 12, 31));
+    clock.advance(2);
+    EXPECT_EQ(clock.time_text_24h(), "00:00:01");
+    EXPECT_EQ(clock.date_text(), "01-01-2025");
+}
+
+TEST(TimerControl, TicksWhileEnabledAndIntervalZeroIsOff) {
+    tk::Timer timer("vptime", 10, true);
+    int ticks = 0;
+    timer.on_tick = [&] { ++ticks; };
+    for (int i = 0; i < 400 && ticks < 3; ++i)
+        tk::pump_wait(5);
+    EXPECT_GE(ticks, 3);
+    timer.set_interval(0);
+    const int before = ticks;
+    for (int i = 0; i < 10; ++i)
+        tk::pump_wait(5);
+    EXPECT_EQ(ticks, before);
+}
+
+TEST(FakeLayers, DialogsAnswerInOrderAndRecord) {
+    tk::FakeDialogs dialogs;
+    dialogs.msgbox_answers = {tk::kAnswerNo};
+    EXPECT_EQ(dialogs.msgbox("Sure?", tk::kYesNo | tk::kQuestion, "T"), tk::kAnswerNo);
+    EXPECT_EQ(dialogs.msgbox("Again", 0, "T2"), tk::kAnswerOk);  // default once the script is used up
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].text, "Sure?");
+    EXPECT_EQ(dialogs.calls[0].style, 36);
+    std::uint32_t color = 5;
+    EXPECT_FALSE(dialogs.choose_color(&color));  // cancelled
+    EXPECT_EQ(color, 5u);
+}
+
+TEST(FakeLayers, ProgramEndIsObservable) {
+    tk::FakeProgramEnd end;
+    EXPECT_THROW(end.end_program(3), tk::ProgramEnded);
+    EXPECT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 3);
+}
+
+}  // namespace
