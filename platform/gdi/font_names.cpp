@@ -22,7 +22,8 @@ struct FcConfig;
 constexpr int kFcMatchPattern = 0;
 constexpr int kFcResultMatch = 0;
 constexpr int kFcTypeString = 3;
-constexpr int kFcValueBindingSame = 2;  // how metric-compatible aliases are bound
+// Metric-compatible aliases take the binding of the asked family (strong); generic fallbacks are weak.
+constexpr int kFcValueBindingWeak = 0;
 struct FcValue {
     int type;
     union {
@@ -53,7 +54,7 @@ struct Fontconfig {
         ok = pattern_create && pattern_destroy && pattern_add_string && config_substitute && pattern_get_with_binding;
     }
 
-    // Families bound to `face` as equivalents, in fontconfig's order.
+    // Families fontconfig binds to `face` as equivalents, in its order of preference.
     std::vector<QString> same_bound(const QString& face) const {
         std::vector<QString> out;
         if (!ok) return out;
@@ -65,7 +66,7 @@ struct Fontconfig {
             FcValue value{};
             int binding = 0;
             for (int id = 1; pattern_get_with_binding(pattern, "family", id, &value, &binding) == kFcResultMatch; ++id)
-                if (value.type == kFcTypeString && binding == kFcValueBindingSame)
+                if (value.type == kFcTypeString && binding != kFcValueBindingWeak)
                     out.push_back(QString::fromUtf8(reinterpret_cast<const char*>(value.u.s)));
         }
         pattern_destroy(pattern);
