@@ -144,6 +144,37 @@ TEST_F(GstCaptureTest, SourceDialogSwitchesThePatternAndDisplayDialogIsNotOffere
     EXPECT_EQ(presenter->offers().size(), 1u) << "nothing is shown for the display dialog";
 }
 
+// A modal dialog runs an event loop, in which the program may grab or even close the window.
+class ClosingPresenter : public ScriptedPresenter {
+public:
+    CaptureSystem* system = nullptr;
+    Hwnd window = 0;
+    std::intptr_t grab_result = -1;
+
+    int choose(QWidget* parent, const std::string& title, const std::vector<std::string>& options,
+               int current) override {
+        grab_result = system->SendMessage(window, WM_CAP_GRAB_FRAME, 0, 0);
+        system->SendMessage(window, WM_CLOSE, 0, 0);
+        ScriptedPresenter::choose(parent, title, options, current);
+        return 0;
+    }
+};
+
+TEST_F(GstCaptureTest, WindowClosedWhileItsDialogIsOpen) {
+    auto closing = std::make_shared<ClosingPresenter>();
+    GstCaptureOptions options;
+    options.presenter = closing;
+    auto system = make(options);
+    for (unsigned message : {WM_CAP_DLG_VIDEOFORMAT, WM_CAP_DLG_VIDEOSOURCE}) {
+        const Hwnd window = open_connected(*system);
+        closing->system = system.get();
+        closing->window = window;
+        EXPECT_EQ(system->SendMessage(window, message, 0, 0), 0) << message;
+        EXPECT_EQ(closing->grab_result, 1) << "grabs go on while the dialog is open";
+        EXPECT_EQ(system->SendMessage(window, WM_CAP_GRAB_FRAME, 0, 0), 0);
+    }
+}
+
 TEST_F(GstCaptureTest, DialogsOfAnUnconnectedWindowShowNothing) {
     auto system = make();
     const Hwnd window = system->capCreateCaptureWindow("Zoriv", WS_CHILD, 0, 0, 160, 120, nullptr, 0);
