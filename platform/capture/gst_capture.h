@@ -19,6 +19,7 @@ struct GstCaptureOptions {
     // Probe the cameras with the device monitor; off leaves only the test pattern (hermetic tests).
     bool probe_cameras = true;
     // Test pattern as fast as it can be made (not live, appsink unsynchronised): measures the cost per frame.
+    // It keeps a core busy, so it is for benchmarks only.
     bool unpaced = false;
     PipelineFault fault = PipelineFault::none;
     int fault_after_frames = 5;
@@ -35,6 +36,7 @@ struct FrameSize {
 inline constexpr FrameSize kTestPatternSizes[] = {{160, 120}, {320, 240}, {640, 480}};
 inline constexpr FrameSize kTestPatternDefaultSize = kTestPatternSizes[1];
 
+// Called from the user-interface thread only; GStreamer's streaming threads never touch the handle table.
 // The clipboard must outlive the capture system.
 std::unique_ptr<CaptureSystem> make_gstreamer_capture(Clipboard& clipboard, GstCaptureOptions options = {});
 

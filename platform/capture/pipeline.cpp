@@ -3,7 +3,6 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
-#include <cstring>
 
 namespace capture {
 
