@@ -44,6 +44,7 @@ std::vector<int> source_map(std::int64_t first, std::int64_t last, std::int64_t 
 template <typename Op>
 void apply_rows(QImage& dst, const QImage* src, int ox, int oy, const std::vector<int>& cols,
                 const std::vector<int>& rows, Op op) {
+    const detail::ColorMap& cm = detail::color_map();
     const qsizetype dstride = dst.bytesPerLine();
     uchar* dbits = dst.bits();
     const uchar* sbits = src ? src->constBits() : nullptr;
@@ -51,14 +52,14 @@ void apply_rows(QImage& dst, const QImage* src, int ox, int oy, const std::vecto
     for (std::size_t r = 0; r < rows.size(); ++r) {
         auto* drow = reinterpret_cast<QRgb*>(dbits + (oy + qsizetype(r)) * dstride) + ox;
         if (!src) {
-            for (std::size_t k = 0; k < cols.size(); ++k) drow[k] = detail::map_pixel(op(drow[k], 0) & kColorBits);
+            for (std::size_t k = 0; k < cols.size(); ++k) drow[k] = cm.map(op(drow[k], 0) & kColorBits);
             continue;
         }
         if (rows[r] < 0) continue;  // source row outside: the destination row stays unchanged
         const auto* srow = reinterpret_cast<const QRgb*>(sbits + rows[r] * sstride);
         for (std::size_t k = 0; k < cols.size(); ++k) {
             const int sc = cols[k];
-            if (sc >= 0) drow[k] = detail::map_pixel(op(drow[k], srow[sc]) & kColorBits);
+            if (sc >= 0) drow[k] = cm.map(op(drow[k], srow[sc]) & kColorBits);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -71,7 +72,32 @@ private:
 
 HandleTable& table();
 
-// Maps one pixel to its nearest palette colour (palette colours stay as they are); alpha becomes 0xFF.
-QRgb map_pixel(QRgb c);
+// The tables behind nearest-colour mapping, inline so the per-pixel loops stay tight.
+struct ColorMap {
+    static constexpr std::uint8_t kCubeLevel = 1;
+    static constexpr std::uint8_t kGreyLevel = 2;
+
+    std::array<QRgb, 256> palette{};
+    std::array<std::uint8_t, 256> level_flags{};      // which channel values are cube or grey levels
+    // Per 5 bits of each channel: the nearest palette index, plus kExactCheck when a palette colour lies
+    // in that bucket (a palette colour must stay itself, and only those buckets can hold one).
+    std::array<std::uint16_t, 32768> nearest{};
+    static constexpr std::uint16_t kExactCheck = 0x100;
+
+    bool is_palette(QRgb c) const {
+        const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+        if (level_flags[r] & level_flags[g] & level_flags[b] & kCubeLevel) return true;
+        return r == g && g == b && (level_flags[r] & kGreyLevel);
+    }
+    // Nearest palette colour; palette colours stay as they are; alpha becomes 0xFF.
+    QRgb map(QRgb c) const {
+        const std::uint16_t e = nearest[((c >> 9) & 0x7C00u) | ((c >> 6) & 0x3E0u) | ((c >> 3) & 0x1Fu)];
+        if ((e & kExactCheck) && is_palette(c)) return c | 0xFF000000u;
+        return palette[e & 0xFFu];
+    }
+};
+const ColorMap& color_map();
+
+inline QRgb map_pixel(QRgb c) { return color_map().map(c); }
 
 }  // namespace gdi::detail

@@ -12,15 +12,11 @@ constexpr int kGreySteps = 45;  // 46 evenly spaced greys; the six that are cube
 constexpr int kBayerSize = 8;
 constexpr int kThresholds = kBayerSize * kBayerSize;
 
-// Channel value flags for the exact palette test.
-constexpr std::uint8_t kCubeLevel = 1;
-constexpr std::uint8_t kGreyLevel = 2;
+constexpr std::uint8_t kCubeLevel = detail::ColorMap::kCubeLevel;
+constexpr std::uint8_t kGreyLevel = detail::ColorMap::kGreyLevel;
 
-struct Tables {
-    std::array<QRgb, 256> palette{};
-    std::vector<int> grey_levels;                 // all 46, ascending, cube greys included
-    std::array<std::uint8_t, 256> level_flags{};
-    std::vector<QRgb> nearest;                    // 32768 entries, 5 bits per channel
+struct Tables : detail::ColorMap {
+    std::vector<int> grey_levels;  // all 46, ascending, cube greys included
     // Dithered channel value per Bayer threshold and input value.
     std::array<std::array<std::uint8_t, 256>, kThresholds> cube_dither{};
     std::array<std::array<std::uint8_t, 256>, kThresholds> grey_dither{};
@@ -40,6 +36,8 @@ struct Tables {
         Q_ASSERT(n == 256);
 
         build_nearest();
+        for (QRgb p : palette)
+            nearest[((p >> 9) & 0x7C00u) | ((p >> 6) & 0x3E0u) | ((p >> 3) & 0x1Fu)] |= kExactCheck;
         build_bayer();
         std::vector<int> cube(kCubeLevels.begin(), kCubeLevels.end());
         build_dither(cube, cube_dither);
@@ -47,7 +45,6 @@ struct Tables {
     }
 
     void build_nearest() {
-        nearest.resize(32768);
         for (int i = 0; i < 32768; ++i) {
             // Centre of the 8-wide bucket of each channel.
             const double r = ((i >> 10) & 31) * 8 + 3.5, g = ((i >> 5) & 31) * 8 + 3.5, b = (i & 31) * 8 + 3.5;
@@ -69,7 +66,7 @@ struct Tables {
                     best = qRgb(v, v, v);
                 }
             }
-            nearest[i] = best;
+            nearest[std::size_t(i)] = std::uint16_t(std::find(palette.begin(), palette.end(), best) - palette.begin());
         }
     }
 
@@ -111,34 +108,17 @@ const Tables& tables() {
     return instance;
 }
 
-inline int index15(QRgb c) {
-    return int(((c >> 9) & 0x7C00u) | ((c >> 6) & 0x3E0u) | ((c >> 3) & 0x1Fu));
-}
-
-inline bool is_palette(const Tables& t, QRgb c) {
-    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-    if (t.level_flags[r] & t.level_flags[g] & t.level_flags[b] & kCubeLevel) return true;
-    return r == g && g == b && (t.level_flags[r] & kGreyLevel);
-}
-
-inline QRgb map_with(const Tables& t, QRgb c) {
-    const QRgb opaque = c | 0xFF000000u;
-    const QRgb m = t.nearest[index15(c)];
-    if (m == opaque || is_palette(t, c)) return opaque;
-    return m;
-}
-
 void ensure_rgb32(QImage& image) {
     if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_RGB32);
 }
 
 }  // namespace
 
-QRgb detail::map_pixel(QRgb c) { return map_with(tables(), c); }
+const detail::ColorMap& detail::color_map() { return tables(); }
 
 const std::array<QRgb, 256>& display_palette() { return tables().palette; }
 
-QRgb nearest_palette_color(QRgb c) { return detail::map_pixel(c); }
+QRgb nearest_palette_color(QRgb c) { return tables().map(c); }
 
 void dither_to_palette(QImage& image) {
     if (image.isNull()) return;
@@ -149,16 +129,21 @@ void dither_to_palette(QImage& image) {
     uchar* bits = image.bits();
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        const auto& thresholds = t.bayer[y % kBayerSize];
+        // The eight threshold tables of this row, one per column modulo 8.
+        std::array<const std::uint8_t*, kBayerSize> cube{}, grey{};
+        for (int i = 0; i < kBayerSize; ++i) {
+            cube[i] = t.cube_dither[t.bayer[y % kBayerSize][i]].data();
+            grey[i] = t.grey_dither[t.bayer[y % kBayerSize][i]].data();
+        }
         for (int x = 0; x < w; ++x) {
             const QRgb c = row[x];
-            const int tr = thresholds[x % kBayerSize];
             const unsigned r = qRed(c), g = qGreen(c), b = qBlue(c);
+            const int i = x & (kBayerSize - 1);
             if (r == g && g == b) {
-                const unsigned v = t.grey_dither[tr][r];
+                const unsigned v = grey[i][r];
                 row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
             } else {
-                const auto& lev = t.cube_dither[tr];
+                const std::uint8_t* lev = cube[i];
                 row[x] = 0xFF000000u | (unsigned(lev[r]) << 16) | (unsigned(lev[g]) << 8) | lev[b];
             }
         }
@@ -175,7 +160,7 @@ void map_to_palette(QImage& image, const QRect& area) {
     uchar* bits = image.bits();
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-        for (int x = clipped.left(); x <= clipped.right(); ++x) row[x] = map_with(t, row[x]);
+        for (int x = clipped.left(); x <= clipped.right(); ++x) row[x] = t.map(row[x]);
     }
 }
 
