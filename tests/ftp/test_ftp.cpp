@@ -1,0 +1,538 @@
+// The FTP control against a real FTP server on 127.0.0.1: per scenario, the commands the server saw,
+// the bytes it stored, and the events and trace the program would get.
+#include "ftp_client.h"
+#include "ftp_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+using testsupport::pump_for;
+using testsupport::pump_until;
+
+constexpr int kBoundMs = 8000;   // far above what any step takes; only a fault reaches it
+constexpr int kQuietMs = 300;    // how long to listen for stray events after a scenario
+const QString kFile = QStringLiteral("VELCAP01.GIF");
+
+// Everything the control told the program, in order.
+struct Recorder {
+    QStringList events;  // "Connected", "TransferDone", "SendDone", "Error <code> <text>", "SocketError <n>"
+    QString trace;
+
+    explicit Recorder(ftp::FtpControl& control)
+    {
+        QObject::connect(&control, &ftp::FtpControl::Connected, [this] { events << "Connected"; });
+        QObject::connect(&control, &ftp::FtpControl::TransferDone, [this] { events << "TransferDone"; });
+        QObject::connect(&control, &ftp::FtpControl::SendDone, [this] { events << "SendDone"; });
+        QObject::connect(&control, &ftp::FtpControl::Query, [this] { events << "Query"; });
+        QObject::connect(&control, &ftp::FtpControl::Prompt, [this] { events << "Prompt"; });
+        QObject::connect(&control, &ftp::FtpControl::Error, [this](std::int32_t code, const QString& text) {
+            events << QStringLiteral("Error %1 %2").arg(code).arg(text);
+        });
+        QObject::connect(&control, &ftp::FtpControl::SocketError,
+                         [this](int code) { events << QStringLiteral("SocketError %1").arg(code); });
+        QObject::connect(&control, &ftp::FtpControl::Trace, [this](const QString& text) { trace += text; });
+    }
+    bool has(const QString& prefix) const
+    {
+        return std::any_of(events.begin(), events.end(), [&](const QString& e) { return e.startsWith(prefix); });
+    }
+};
+
+// Delivers the events already queued: a state change is visible at once, its events a pump later.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+}
+
+// Pumps until the control reaches the state, then delivers what came with it.
+bool wait_state(const ftp::FtpClient& client, int state)
+{
+    const bool reached = pump_until([&] { return client.ConnectionState() == state; }, kBoundMs);
+    settle();
+    return reached;
+}
+
+// Binary content that an ASCII-mode transfer or a lost byte would change.
+QByteArray picture_bytes(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) bytes[i] = char((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+class FtpTest : public ::testing::Test {
+protected:
+    void start_server(FtpServerOptions options = {})
+    {
+        server_ = std::make_unique<FtpServer>(std::move(options));
+        QString why;
+        ASSERT_TRUE(server_->start(&why)) << why.toStdString();
+        QDir(server_->home()).mkpath(QStringLiteral("pub"));
+    }
+
+    // The control as the program sets it up for a cycle, with short bounds and the test server's port.
+    std::unique_ptr<ftp::FtpClient> make_client(quint16 port, int reply_timeout_ms = 2000)
+    {
+        ftp::FtpOptions options;
+        options.port_override = port;
+        options.connect_timeout_ms = 2000;
+        options.reply_timeout_ms = reply_timeout_ms;
+        options.data_timeout_ms = 2000;
+        auto client = std::make_unique<ftp::FtpClient>(options);
+        client->setRemoteHost(QStringLiteral("127.0.0.1"));
+        client->setRemotePort(21);
+        client->setLoginUser(QStringLiteral("cam"));
+        client->setLoginPassword(QStringLiteral("secret"));
+        client->setTransferMode(0);
+        client->setTransferType(0);
+        client->setRemoteFile(kFile);
+        client->setLocalFile(local_path());
+        return client;
+    }
+
+    // The program's login on Connected: TYPE asked for before USER, one pump, then the folder.
+    static void login_on_connect(ftp::FtpClient& client, const QString& folder)
+    {
+        QObject::connect(&client, &ftp::FtpControl::Connected, &client, [&client, folder] {
+            client.setTransferType("I");
+            client.SendType();
+            client.SendUser();
+            client.SendPassword();
+            client.CompleteLogin();
+            QCoreApplication::processEvents();
+            client.setRemoteDir(folder);
+            client.ChangeDir();
+            client.setRemoteDir(QString());
+            client.PrintDir();
+        });
+    }
+
+    // Connect and log in; returns once the control is idle (104) or has given up.
+    static void connect_and_login(ftp::FtpClient& client, const QString& folder)
+    {
+        login_on_connect(client, folder);
+        client.Connect();
+        pump_until([&] { return client.ConnectionState() == ftp::state::kIdle ||
+                                client.ConnectionState() == ftp::state::kDropped; },
+                   kBoundMs);
+        settle();
+    }
+
+    void write_local(const QByteArray& bytes)
+    {
+        QFile file(local_path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QString local_path() const { return local_.path() + QLatin1Char('/') + kFile; }
+
+    // No event may still be on its way once a scenario has ended.
+    static void expect_quiet(const Recorder& recorder)
+    {
+        const QStringList before = recorder.events;
+        pump_for(kQuietMs);
+        EXPECT_EQ(recorder.events, before);
+    }
+
+    QTemporaryDir local_;
+    std::unique_ptr<FtpServer> server_;
+};
+
+// A kept session: login with TYPE deferred until after it, CWD and PWD, then two uploads.
+TEST_F(FtpTest, SessionLogsInAndPutsTwice)
+{
+    start_server();
+    auto client = make_client(server_->port());
+    Recorder rec(*client);
+
+    connect_and_login(*client, QStringLiteral("/pub"));
+    ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle) << rec.trace.toStdString();
+    EXPECT_EQ(client->RemoteDir(), QStringLiteral("/pub"));
+    EXPECT_EQ(client->IPAddress(), QStringLiteral("127.0.0.1"));
+
+    // PutFile takes the file as it is at the call: a later rewrite does not reach the server.
+    const QByteArray first = picture_bytes(70000, 1);
+    const QByteArray second = picture_bytes(3000, 2);
+    write_local(first);
+    client->PutFile();
+    write_local(second);
+    ASSERT_TRUE(pump_until([&] { return rec.events.size() == 2; }, kBoundMs)) << rec.trace.toStdString();
+    EXPECT_EQ(server_->stored("pub/" + kFile), first);
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kIdle);
+
+    client->PutFile();
+    ASSERT_TRUE(pump_until([&] { return rec.events.size() == 3; }, kBoundMs));
+    EXPECT_EQ(server_->stored("pub/" + kFile), second);
+
+    client->Quit();
+    ASSERT_TRUE(wait_state(*client, ftp::state::kClosed));
+    EXPECT_EQ(server_->transcript(),
+              (QStringList{"USER cam", "PASS ****", "TYPE I", "CWD /pub", "PWD", "PASV", "STOR VELCAP01.GIF",
+                           "PASV", "STOR VELCAP01.GIF", "QUIT"}));
+    EXPECT_EQ(rec.events, (QStringList{"Connected", "TransferDone", "TransferDone"}));
+    EXPECT_TRUE(rec.trace.contains("PASS ****\r\n"));
+    EXPECT_TRUE(rec.trace.contains("\r\n226 "));
+    EXPECT_TRUE(rec.trace.contains("221 "));
+    EXPECT_FALSE(rec.trace.contains("secret"));
+    expect_quiet(rec);
+}
+
+TEST_F(FtpTest, SendFileOnceStoresAndCloses)
+{
+    start_server();
+    auto client = make_client(server_->port());
+    Recorder rec(*client);
+    const QByteArray bytes = picture_bytes(50000, 3);
+    write_local(bytes);
+
+    client->setRemoteDir(QStringLiteral("/pub"));
+    client->SendFileOnce();
+    ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs)) << rec.trace.toStdString();
+
+    EXPECT_EQ(rec.events, QStringList{"SendDone"});
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kClosed);
+    EXPECT_EQ(server_->stored("pub/" + kFile), bytes);
+    EXPECT_EQ(server_->transcript(), (QStringList{"USER cam", "PASS ****", "CWD /pub", "TYPE I", "PASV",
+                                                  "STOR VELCAP01.GIF", "QUIT"}));
+    EXPECT_FALSE(rec.trace.contains("secret"));
+    expect_quiet(rec);
+}
+
+// A long greeting arrives as a multi-line reply, and a folder name with a quote comes back from PWD
+// with the quote doubled.
+TEST_F(FtpTest, MultiLineGreetingAndQuotedFolder)
+{
+    FtpServerOptions options;
+    options.banner = QString(100, QLatin1Char('w'));
+    start_server(options);
+    QDir(server_->home()).mkpath(QStringLiteral("we\"ird"));
+    auto client = make_client(server_->port());
+    Recorder rec(*client);
+
+    connect_and_login(*client, QStringLiteral("/we\"ird"));
+    ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle) << rec.trace.toStdString();
+    EXPECT_TRUE(rec.trace.startsWith("220-"));
+    EXPECT_TRUE(rec.trace.contains("\"/we\"\"ird\""));
+    EXPECT_EQ(client->RemoteDir(), QStringLiteral("/we\"ird"));
+    EXPECT_EQ(rec.events, QStringList{"Connected"});
+}
+
+// A refused login ends a kept session quietly (the program finds the 530 in the trace); SendFileOnce
+// reports it as an incorrect password, since nothing else would end its wait.
+struct LoginCase {
+    const char* name;
+    const char* user;
+    const char* password;
+};
+class FtpLoginRefused : public FtpTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(FtpLoginRefused, EndsSessionWithoutErrorAndOnceWithError)
+{
+    start_server();
+    write_local(picture_bytes(1000, 4));
+    const QString user = GetParam().user;
+    const QString password = GetParam().password;
+    {
+        auto client = make_client(server_->port());
+        client->setLoginUser(user);
+        client->setLoginPassword(password);
+        Recorder rec(*client);
+        connect_and_login(*client, QStringLiteral("/pub"));
+        EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+        EXPECT_EQ(rec.events, QStringList{"Connected"});
+        EXPECT_TRUE(rec.trace.contains("\r\n530 "));
+        EXPECT_FALSE(rec.trace.contains(password));
+        // The login's TYPE, CWD and PWD are never sent; a PutFile now is refused as sessionless.
+        pump_until([&] { return server_->transcript().size() == 3; }, kBoundMs);
+        EXPECT_EQ(server_->transcript(), (QStringList{"USER " + user, "PASS ****", "QUIT"}));
+        client->PutFile();
+        EXPECT_EQ(rec.events, QStringList{"Connected"}) << "no event from inside the call";
+        ASSERT_TRUE(pump_until([&] { return rec.events.size() == 2; }, kBoundMs));
+        EXPECT_TRUE(rec.events[1].startsWith("Error 12111 "));
+        expect_quiet(rec);
+    }
+    {
+        auto client = make_client(server_->port());
+        client->setLoginUser(user);
+        client->setLoginPassword(password);
+        client->setRemoteDir(QStringLiteral("/pub"));
+        Recorder rec(*client);
+        client->SendFileOnce();
+        ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+        ASSERT_EQ(rec.events.size(), 1);
+        EXPECT_TRUE(rec.events[0].startsWith("Error 12014 530 ")) << rec.events[0].toStdString();
+        EXPECT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs));
+        EXPECT_FALSE(server_->exists("pub/" + kFile));
+        EXPECT_EQ(server_->transcript().mid(3), (QStringList{"USER " + user, "PASS ****", "QUIT"}));
+        expect_quiet(rec);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Credentials, FtpLoginRefused,
+                         ::testing::Values(LoginCase{"WrongUser", "nobody", "secret"},
+                                           LoginCase{"WrongPassword", "cam", "guess"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The server refuses CWD or STOR: an Error event with code 12003 and the server's reply. A kept session
+// stays usable; SendFileOnce stops and closes.
+TEST_F(FtpTest, MissingFolderIsReportedWithServerText)
+{
+    start_server();
+    write_local(picture_bytes(1000, 5));
+    {
+        auto client = make_client(server_->port());
+        Recorder rec(*client);
+        connect_and_login(*client, QStringLiteral("/nope"));
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+        ASSERT_EQ(rec.events.size(), 2) << rec.events.join(" | ").toStdString();
+        EXPECT_TRUE(rec.events[1].startsWith("Error 12003 550 ")) << rec.events[1].toStdString();
+        EXPECT_EQ(client->RemoteDir(), QStringLiteral("/")) << "PWD still answered after the failed CWD";
+        client->Quit();
+        pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs);
+    }
+    {
+        auto client = make_client(server_->port());
+        client->setRemoteDir(QStringLiteral("/nope"));
+        Recorder rec(*client);
+        client->SendFileOnce();
+        ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+        EXPECT_TRUE(rec.events[0].startsWith("Error 12003 550 ")) << rec.events[0].toStdString();
+        EXPECT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs));
+        EXPECT_EQ(server_->transcript().mid(6), (QStringList{"USER cam", "PASS ****", "CWD /nope", "QUIT"}));
+        expect_quiet(rec);
+        EXPECT_EQ(rec.events.size(), 1);
+    }
+}
+
+TEST_F(FtpTest, NoWritePermissionIsReportedWithServerText)
+{
+    FtpServerOptions options;
+    options.perm = QStringLiteral("elr");
+    start_server(options);
+    write_local(picture_bytes(1000, 6));
+    {
+        auto client = make_client(server_->port());
+        Recorder rec(*client);
+        connect_and_login(*client, QStringLiteral("/pub"));
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+        client->PutFile();
+        ASSERT_TRUE(pump_until([&] { return rec.events.size() == 2; }, kBoundMs));
+        EXPECT_TRUE(rec.events[1].startsWith("Error 12003 550 ")) << rec.events[1].toStdString();
+        EXPECT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kIdle; }, kBoundMs));
+        client->Quit();
+        pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs);
+        expect_quiet(rec);
+        EXPECT_EQ(rec.events.size(), 2);
+    }
+    {
+        auto client = make_client(server_->port());
+        client->setRemoteDir(QStringLiteral("/pub"));
+        Recorder rec(*client);
+        client->SendFileOnce();
+        ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+        EXPECT_TRUE(rec.events[0].startsWith("Error 12003 550 ")) << rec.events[0].toStdString();
+        EXPECT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs));
+        expect_quiet(rec);
+        EXPECT_EQ(rec.events.size(), 1) << "no SendDone after a refused STOR";
+    }
+    EXPECT_FALSE(server_->exists("pub/" + kFile));
+}
+
+// Nothing to talk to: a refused port reports 61 at once, a listener that never greets 60 after the
+// reply timeout. Both for a kept session and for SendFileOnce.
+TEST_F(FtpTest, RefusedPortAndSilentListenerEndWithSocketErrors)
+{
+    write_local(picture_bytes(100, 7));
+    testsupport::SilentListener silent;
+    const struct {
+        const char* name;
+        quint16 port;
+        int code;
+    } cases[] = {{"refused", testsupport::refused_port(), ftp::socket_code::kRefused},
+                 {"silent", silent.port(), ftp::socket_code::kTimedOut}};
+    for (const auto& c : cases) {
+        for (const bool once : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (once ? " once" : " session"));
+            auto client = make_client(c.port, 500);
+            Recorder rec(*client);
+            once ? client->SendFileOnce() : client->Connect();
+            EXPECT_TRUE(rec.events.isEmpty());
+            ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+            EXPECT_EQ(rec.events, QStringList{QStringLiteral("SocketError %1").arg(c.code)});
+            EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+            expect_quiet(rec);
+        }
+    }
+    EXPECT_EQ(silent.accepted(), 2);
+}
+
+// The server drops a session left idle: the state shows it, no event ends the run, and the next cycle
+// connects again.
+TEST_F(FtpTest, IdleDropIsNoticedAndNextCycleReconnects)
+{
+    FtpServerOptions options;
+    options.idle_timeout_s = 1;
+    start_server(options);
+    auto client = make_client(server_->port());
+    Recorder rec(*client);
+    connect_and_login(*client, QStringLiteral("/pub"));
+    ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+
+    ASSERT_TRUE(wait_state(*client, ftp::state::kDropped));
+    EXPECT_TRUE(rec.trace.contains("\r\n421 "));
+    EXPECT_EQ(rec.events, QStringList{"Connected"});
+
+    const QByteArray bytes = picture_bytes(2000, 8);
+    write_local(bytes);
+    client->Connect();
+    ASSERT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kIdle; }, kBoundMs));
+    client->PutFile();
+    ASSERT_TRUE(pump_until([&] { return rec.events.size() == 3; }, kBoundMs));
+    EXPECT_EQ(rec.events, (QStringList{"Connected", "Connected", "TransferDone"}));
+    EXPECT_EQ(server_->stored("pub/" + kFile), bytes);
+}
+
+// Transfers slow enough to be interrupted: big enough to outlast the socket buffers, throttled by the
+// server.
+class FtpSlowTransfer : public FtpTest {
+protected:
+    static constexpr int kBigFile = 8 * 1024 * 1024;
+
+    void start_slow_session(std::unique_ptr<ftp::FtpClient>& client, std::unique_ptr<Recorder>& rec)
+    {
+        FtpServerOptions options;
+        options.read_limit = 256 * 1024;
+        start_server(options);
+        write_local(picture_bytes(kBigFile, 9));
+        client = make_client(server_->port());
+        rec = std::make_unique<Recorder>(*client);
+        connect_and_login(*client, QStringLiteral("/pub"));
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+        client->PutFile();
+        ASSERT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kSending; }, kBoundMs));
+        pump_for(200);
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kSending);
+    }
+};
+
+TEST_F(FtpSlowTransfer, ServerStoppedMidTransferIsSocketError)
+{
+    std::unique_ptr<ftp::FtpClient> client;
+    std::unique_ptr<Recorder> rec;
+    start_slow_session(client, rec);
+    server_->kill_now();
+
+    ASSERT_TRUE(pump_until([&] { return rec->events.size() == 2; }, kBoundMs));
+    // Which connection notices first is the kernel's choice: the data connection (reset) or the
+    // control connection (ended).
+    EXPECT_TRUE(rec->events[1] == "SocketError 54" || rec->events[1] == "SocketError 101")
+        << rec->events[1].toStdString();
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+    expect_quiet(*rec);
+    EXPECT_FALSE(rec->has("TransferDone"));
+}
+
+TEST_F(FtpSlowTransfer, AbortCutsTransferWithoutFurtherEvents)
+{
+    std::unique_ptr<ftp::FtpClient> client;
+    std::unique_ptr<Recorder> rec;
+    start_slow_session(client, rec);
+    client->Abort();
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kClosed);
+    pump_for(500);
+    EXPECT_EQ(rec->events, QStringList{"Connected"});
+    EXPECT_LT(server_->stored("pub/" + kFile).size(), kBigFile) << "the server must not get the whole file";
+
+    // The control is at once usable again, with nothing left over from the aborted session.
+    const QByteArray small = picture_bytes(500, 10);
+    write_local(small);
+    client->setRemoteDir(QStringLiteral("/pub"));
+    client->SendFileOnce();
+    ASSERT_TRUE(pump_until([&] { return rec->events.size() == 2; }, kBoundMs)) << rec->trace.toStdString();
+    EXPECT_EQ(rec->events[1], QStringLiteral("SendDone"));
+    EXPECT_EQ(server_->stored("pub/" + kFile), small);
+    EXPECT_EQ(server_->transcript().mid(5, 2), (QStringList{"PASV", "STOR VELCAP01.GIF"}));
+    expect_quiet(*rec);
+}
+
+TEST_F(FtpSlowTransfer, QuitDuringTransferClosesWithoutEvents)
+{
+    std::unique_ptr<ftp::FtpClient> client;
+    std::unique_ptr<Recorder> rec;
+    start_slow_session(client, rec);
+    client->Quit();
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kClosing);
+    ASSERT_TRUE(pump_until([&] { return client->ConnectionState() == ftp::state::kClosed; }, kBoundMs));
+    EXPECT_EQ(server_->transcript().last(), QStringLiteral("QUIT"));
+    EXPECT_LT(server_->stored("pub/" + kFile).size(), kBigFile);
+    expect_quiet(*rec);
+    EXPECT_EQ(rec->events, QStringList{"Connected"});
+}
+
+// Quit and Abort may come in any state (Stop, errors, the window's unload) and never raise an event.
+TEST_F(FtpTest, QuitAndAbortAreSafeInEveryState)
+{
+    start_server();
+    testsupport::SilentListener silent;
+    const quint16 refused = testsupport::refused_port();
+    struct Situation {
+        const char* name;
+        quint16 port;
+        std::function<void(ftp::FtpClient&)> reach;
+        int state;
+    };
+    const Situation situations[] = {
+        {"closed", server_->port(), [](ftp::FtpClient&) {}, ftp::state::kClosed},
+        {"greeting", silent.port(),
+         [](ftp::FtpClient& c) {
+             c.Connect();
+             pump_until([&] { return c.ConnectionState() == ftp::state::kGreeting; }, kBoundMs);
+         },
+         ftp::state::kGreeting},
+        {"login", server_->port(),
+         [](ftp::FtpClient& c) {
+             c.Connect();
+             pump_until([&] { return c.ConnectionState() == ftp::state::kLoggingIn; }, kBoundMs);
+         },
+         ftp::state::kLoggingIn},
+        {"idle", server_->port(), [](ftp::FtpClient& c) { connect_and_login(c, QStringLiteral("/pub")); },
+         ftp::state::kIdle},
+        {"dropped", refused,
+         [](ftp::FtpClient& c) {
+             c.Connect();
+             pump_until([&] { return c.ConnectionState() == ftp::state::kDropped; }, kBoundMs);
+         },
+         ftp::state::kDropped},
+    };
+    for (const Situation& s : situations) {
+        for (const bool quit_first : {true, false}) {
+            SCOPED_TRACE(std::string(s.name) + (quit_first ? " quit, abort" : " abort, quit"));
+            auto client = make_client(s.port);
+            s.reach(*client);
+            ASSERT_EQ(client->ConnectionState(), s.state);
+            Recorder rec(*client);
+            if (quit_first) {
+                client->Quit();
+                pump_until([&] { return client->ConnectionState() != ftp::state::kClosing; }, kBoundMs);
+                client->Abort();
+            } else {
+                client->Abort();
+                client->Quit();
+            }
+            EXPECT_EQ(client->ConnectionState(), ftp::state::kClosed);
+            pump_for(100);
+            EXPECT_TRUE(rec.events.isEmpty()) << rec.events.join(" | ").toStdString();
+            EXPECT_EQ(client->ConnectionState(), ftp::state::kClosed);
+        }
+    }
+}
+
+}  // namespace
