@@ -1,5 +1,8 @@
 #include "gdi_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using gdi_test::Surface;
@@ -108,6 +111,32 @@ TEST(DeviceCaps, EightBitDisplay) {
     EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY), 96);
     EXPECT_EQ(gdi::GetDeviceCaps(dc, gdi::PLANES) << gdi::GetDeviceCaps(dc, gdi::BITSPIXEL), 256);
     gdi::DeleteDC(dc);
+}
+
+}  // namespace
+
+namespace {
+
+// The program and the GIF server share the table; several threads making, drawing into and freeing
+// objects at once must each see only their own objects.
+TEST(Handles, TableIsSharedSafelyAcrossThreads) {
+    constexpr int kThreads = 4, kRounds = 300;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &failures] {
+            const gdi::Colorref colour = 0x333333u * gdi::Colorref(t + 1);  // a different grey per thread
+            for (int i = 0; i < kRounds; ++i) {
+                const gdi::Handle bitmap = gdi::CreateBitmap(8, 8);
+                const gdi::Handle dc = gdi::CreateCompatibleDC(bitmap);
+                gdi::SetPixel(dc, i % 7 + 1, 3, colour);
+                gdi::BitBlt(dc, 0, 0, 8, 8, dc, 1, 0, gdi::SRCCOPY);
+                if (gdi::GetPixel(dc, i % 7, 3) != colour) ++failures;  // moved one to the left
+                if (!gdi::DeleteDC(dc) || !gdi::DeleteObject(bitmap)) ++failures;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
