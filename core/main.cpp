@@ -1,0 +1,39 @@
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+#include "clock.h"
+#include "dialogs.h"
+#include "gdi/gdi.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/gst_capture.h"
+#include "program_end.h"
+#include "services.h"
+#include "sound.h"
+#include "velmira.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    tk::SystemClock clock;
+    tk::QtDialogs dialogs;
+    tk::ProcessEnd program_end;
+    tk::SilentSound sound;
+    capture::Clipboard clipboard;
+    std::unique_ptr<capture::CaptureSystem> capture_system = capture::make_gstreamer_capture(clipboard);
+
+    tk::Services services;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    services.program_end = &program_end;
+    services.sound = &sound;
+    services.capture = capture_system.get();
+    services.clipboard = &clipboard;
+
+    // Windows live until the process ends; the program ends through program_end, never by returning.
+    auto* main_window = new vp::velmira(services);
+    main_window->st.app.screen_colors = gdi::device_colors();
+    QTimer::singleShot(0, [main_window] { main_window->Form_Load(); });
+    return app.exec();
+}

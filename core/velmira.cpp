@@ -1,0 +1,446 @@
+#include "velmira.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "clock.h"
+#include "dialogs.h"
+#include "gdi/gdi.h"
+#include "program_end.h"
+#include "pump.h"
+#include "sound.h"
+#include "twips.h"
+
+namespace vp {
+
+namespace {
+
+// The main window's menus. Handlers of later work are attached where that work lives.
+const std::vector<tk::MenuSpec> kMenus = {
+    {0, "menu_file", "&File"},
+    {1, "menu_run", "&Run"},
+    {1, "menu_stop", "&Stop", false},
+    {1, "menu_pause", "&Pause"},
+    {1, "menu_quit", "E&xit"},
+    {0, "menu_config", "&Config"},
+    {1, "menu_dum_profiles", "Profile&s"},
+    {2, "menu_lsettings", "&Load Profile"},
+    {2, "menu_ssettings", "Sa&ve Profile"},
+    {1, "menu_setup", "Transfer Set&up"},
+    {0, "menu_dum_video", "Vide&o"},
+    {1, "menu_dum_devices", "&Devices"},
+    {2, "menu_dselect", "Sele&ct"},
+    {2, "menu_source", "So&urce"},
+    {2, "menu_format", "For&mat"},
+    {2, "menu_display", "Displ&ay"},
+    {1, "menu_dum_imaging", "&Imaging"},
+    {2, "menu_pset", "Prese&ts"},
+    {2, "menu_ifx", "Image &Effects"},
+    {2, "menu_img_reset", "&Reset"},
+    {1, "menu_freeze", "Free&ze Image"},
+    {1, "menu_fullscreen", "&Full Screen"},
+    {0, "menu_audio_dum", "&Audio"},
+    {1, "menu_dum_appvol", "A&pplication volume"},
+    {2, "menu_volup", "Volume &Up"},
+    {2, "menu_voldown", "Volume &Down"},
+    {1, "menu_soundfxtog", "S&ound effects toggle"},
+    {1, "menu_sysmix", "&System mixer"},
+    {0, "menu_logz", "Lo&gs"},
+    {1, "menu_slog", "Save L&og"},
+    {1, "menu_activ_log", "&Activity Log"},
+    {1, "menu_errlog", "Error Lo&g"},
+    {1, "menu_ftp_log", "&FTP Log"},
+    {0, "menu_dum_trouble", "&Troubleshooting"},
+    {1, "menu_prsm_dump", "&Image trace"},
+    {0, "menu_help", "&Help"},
+    {1, "menu_help_contents", "&Contents"},
+    {1, "menu_about_vpro", "&About"},
+    {0, "profile_popup", "profile_popup", true, false},
+    {1, "rename_profile", "Rename Profile"},
+    {1, "delete_profile", "Delete Profile"},
+    {0, "preset_popup", "preset_popup", true, false},
+    {1, "rename_preset", "Rename Preset"},
+    {1, "delete_preset", "Delete Preset"},
+};
+
+// The headings disabled at step 11 of the load step.
+const char* const kStartHeadings[] = {"menu_file", "menu_config", "menu_dum_video", "menu_dum_trouble",
+                                      "menu_logz", "menu_help", "menu_audio_dum"};
+
+const char* const kEnableOrder[] = {
+    "menu_config", "menu_dum_devices", "menu_display", "menu_dselect", "menu_errlog", "menu_file", "menu_format",
+    "menu_help", "menu_logz", "menu_lsettings", "menu_quit", "menu_run", "menu_setup", "menu_slog", "menu_source",
+    "menu_ssettings", "menu_ifx", "menu_dum_video", "menu_dum_trouble"};
+const char* const kEnableHeadings[] = {"menu_file", "menu_config", "menu_audio_dum", "menu_logz", "menu_help"};
+
+const char* const kDisableOrder[] = {
+    "menu_dum_devices", "menu_display", "menu_dselect", "menu_errlog", "menu_file", "menu_format", "menu_help",
+    "menu_logz", "menu_lsettings", "menu_quit", "menu_run", "menu_setup", "menu_slog", "menu_source",
+    "menu_ssettings", "menu_ifx", "menu_dum_video", "menu_dum_trouble", "menu_config", "menu_file",
+    "menu_config", "menu_logz", "menu_help", "menu_audio_dum"};
+
+const tk::FontSpec kLogFont{QStringLiteral("MS Sans Serif"), 8.25, false, false};
+const tk::FontSpec kMeterFont{QStringLiteral("Arial"), 6.75, false, false};
+
+struct LogSpec {
+    tk::TextBox* velmira::*member;
+    const char* name;
+    double height;
+    std::uint32_t ground;
+    const char* start;
+};
+const LogSpec kLogs[] = {
+    {&velmira::statusbox, "statusbox", 1125, 0x00C0FFC0, "000: Velmira PRO BETA 3\r\n"},
+    {&velmira::errbox, "errbox", 1110, 0x00C0FFFF, "No errors\r\n"},
+    {&velmira::traceftp, "traceftp", 1125, 0x00FFFF00, "No FTP activities\r\n"},
+};
+constexpr double kLogLeft = 1260, kLogTop = 780, kLogWidth = 4815;
+constexpr int kLogMaxTyped = 32000;
+
+struct LabelSpec {
+    tk::Label* velmira::*member;  // nullptr: a plain caption
+    const char* name;
+    const char* caption;
+    double left, top, width;
+    std::uint32_t color;
+};
+const LabelSpec kLabels[] = {
+    {&velmira::devname, "devname", "NO DEVICE", 1260, 120, 2100, 0x0000FFFF},
+    {&velmira::ssize, "ssize", "000x000", 3420, 120, 1020, 0x0000FFFF},
+    {&velmira::tmode, "tmode", "INTER-A", 4500, 120, 1500, 0x0000FFFF},
+    {nullptr, "Label1", "PRSM:", 60, 780, 600, 0x00FFFFFF},
+    {nullptr, "Label2", "VIDEO:", 60, 1080, 600, 0x00FFFFFF},
+    {nullptr, "Label3", "FTP:", 60, 1380, 600, 0x00FFFFFF},
+    {nullptr, "Label4", "ERRORS:", 60, 1680, 600, 0x00FFFFFF},
+    {&velmira::errors, "errors", "0", 660, 1680, 500, 0x0000FF00},
+};
+
+struct MeterSpec {
+    tk::PictureBox* velmira::*member;
+    const char* name;
+    double top;
+};
+const MeterSpec kMeters[] = {{&velmira::kload, "kload", 780}, {&velmira::vload, "vload", 1080},
+                             {&velmira::fload, "fload", 1380}};
+constexpr double kMeterLeft = 660, kMeterWidth = 500, kMeterHeight = 195;
+
+struct WorkSpec {
+    tk::PictureBox* velmira::*member;
+    const char* name;
+    double left, top;
+};
+// Work pictures lie outside the visible area, right of the window.
+const WorkSpec kWork[] = {{&velmira::PicCapture, "PicCapture", 6960, 180},
+                          {&velmira::picrotate, "picrotate", 6960, 2160},
+                          {&velmira::PicPip, "PicPip", 9600, 2160},
+                          {&velmira::Picpaste, "Picpaste", 6960, 4200}};
+
+constexpr double kStatusHeight = 315;
+const std::vector<double> kPanelWidths = {450, 3720, 450, 450, 1050};
+
+}  // namespace
+
+velmira::velmira(tk::Services& s)
+    : services(s), program_folder(QCoreApplication::applicationDirPath()) {
+    animation_pause = [this] { wait(0.015); };
+    create_controls();
+    create_menus();
+    vptime = std::make_unique<tk::Timer>("vptime", 100, true);
+    vptime->on_tick = [this] { vptime_Timer(); };
+}
+
+velmira::~velmira() = default;
+
+tk::MenuItem* velmira::menu(const char* name) const { return form->menu(QString::fromLatin1(name)); }
+
+void velmira::create_controls() {
+    form = std::make_unique<tk::Form>("velmira", "Velmira PRO");
+    form->set_form_border(tk::FormBorder::fixed_single);
+    form->set_back_color(0);
+    form->move(0, 0, kWidth, kHeight);
+    form->on_query_unload = [] {};  // closing the window is the shutdown's; it never destroys the window
+
+    m1 = new tk::Panel(form.get(), "m1");
+    m1->set_back_color(0);
+
+    for (const LogSpec& l : kLogs) {
+        auto* box = new tk::TextBox(m1, l.name, true);
+        box->move(kLogLeft, kLogTop, kLogWidth, l.height);
+        box->set_back_color(l.ground);
+        box->set_fore_color(0);
+        box->set_font(kLogFont);
+        box->set_max_length(kLogMaxTyped);
+        box->set_text(QString::fromLatin1(l.start));
+        this->*l.member = box;
+    }
+    statusbox->on_key_press = [](int& key) { key = 0; };
+    statusbox->on_key_down = [](int& key, int) { key = 0; };
+    statusbox->on_change = [this] { statusbox->scroll_to_end(); };
+    errbox->on_change = [this] { errbox->scroll_to_end(); };
+
+    for (const LabelSpec& l : kLabels) {
+        auto* label = new tk::Label(m1, l.name, QString::fromLatin1(l.caption));
+        label->move(l.left, l.top, l.width, 195);
+        label->set_fore_color(l.color);
+        label->set_font({QStringLiteral("Arial"), 7.5, true, false});
+        if (l.member)
+            this->*l.member = label;
+    }
+
+    for (const MeterSpec& m : kMeters) {
+        auto* meter = new tk::PictureBox(m1, m.name);
+        meter->move(kMeterLeft, m.top, kMeterWidth, kMeterHeight);
+        meter->set_border_style(0);
+        meter->set_back_color(0x0000FF00);
+        meter->fill_style = tk::FillStyle::solid;
+        meter->set_font(kMeterFont);
+        meter->set_fore_color(0x000000FF);
+        this->*m.member = meter;
+    }
+
+    PicCopied = new tk::PictureBox(m1, "PicCopied");
+    PicCopied->set_border_style(0);
+    PicCopied->set_scale_mode(tk::ScaleMode::pixels);
+    PicCopied->move(kViewLeft, kViewTop, kViewWidth, kViewHeight);
+    PicCopied->hide();
+    fallbox = new tk::ImageBox(m1, "fallbox");
+    fallbox->set_stretch(true);
+    fallbox->hide();
+
+    for (const WorkSpec& w : kWork) {
+        auto* pic = new tk::PictureBox(form.get(), w.name);
+        pic->set_border_style(0);
+        pic->set_auto_size(true);
+        pic->move(w.left, w.top, 2400, 1800);
+        this->*w.member = pic;
+    }
+    picrotate->set_back_color(0);
+    PicZoom = new tk::ImageBox(form.get(), "PicZoom");
+    PicZoom->set_stretch(true);
+    PicZoom->move(9600, 180, 2400, 1800);
+
+    fontlist = new tk::ListBox(form.get(), "fontlist");
+    fontlist->move(9600, 4200, 1800, 600);
+    fontlist->hide();
+
+    toolbar = std::make_unique<vp::toolbar>();
+}
+
+void velmira::create_menus() {
+    form->build_menus(kMenus);
+    const double client_height = kHeight - form->menu_height_twips();
+    m1->move(0, 0, kWidth, client_height - kStatusHeight);
+    status = new tk::StatusBar(form.get(), "status", 5, kPanelWidths);
+    status->move(0, client_height - kStatusHeight, kWidth, kStatusHeight);
+    status->set_panel_text(panel_zoom, QStringLiteral("1"));
+
+    menu("menu_slog")->on_click = [this] { menu_slog_Click(); };
+    menu("menu_activ_log")->on_click = [this] { menu_activ_log_Click(); };
+    menu("menu_errlog")->on_click = [this] { menu_errlog_Click(); };
+    menu("menu_ftp_log")->on_click = [this] { menu_ftp_log_Click(); };
+    menu("menu_lsettings")->on_click = [this] { menu_lsettings_Click(); };
+    menu("menu_pset")->on_click = [this] { presetz(); };
+}
+
+void velmira::load_pictures() {
+    const auto load = [this](const char* name) {
+        QImage img(st.app.app_path + QString::fromLatin1(name) + QStringLiteral(".bmp"));
+        return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+    };
+    pics.panel = load("vpanel");
+    pics.g_vidon = load("g_vidon");
+    pics.g_vidoff = load("g_vidoff");
+    pics.g_xfer = load("g_xfer");
+    pics.g_xfer2 = load("g_xfer2");
+    pics.g_xfer3 = load("g_xfer3");
+    pics.g_xfer4 = load("g_xfer4");
+    pics.g_prismel = load("g_prismel");
+    pics.g_prssave = load("g_prssave");
+    pics.blank = load("blank");
+    pics.autopicon = load("autopicon");
+    pics.autopicen = load("autopicen");
+    pics.autopicoff = load("autopicoff");
+    status->set_panel_picture(panel_autopilot, pics.autopicoff);
+    status->set_panel_picture(panel_conversion, pics.blank);
+}
+
+double velmira::screen_width_twips() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? tk::to_twips_x(screen->size().width()) : 0;
+}
+
+double velmira::screen_height_twips() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? tk::to_twips_y(screen->size().height()) : 0;
+}
+
+// ---- start-up --------------------------------------------------------------------------------------------
+
+void velmira::Form_Load() {
+    load_step();
+    main_loop();
+}
+
+void velmira::load_step() {
+    st.capture.opening = false;                                           // 1
+    st.app.app_path = program_folder;                                     // 2
+    if (!st.app.app_path.endsWith(QLatin1Char('/')))
+        st.app.app_path += QLatin1Char('/');
+    load_pictures();
+    st.run.make_gif = false;                                              // 3
+    st.run.running = false;
+    m1->set_picture(pics.panel);                                          // 4 (the panel's own picture)
+    for (const std::string& name : gdi::installed_font_names())           // 6
+        fontlist->add_item(QString::fromStdString(name));
+    st.capture.zoom = 1;                                                  // 7
+    st.audio.sfx_on = true;
+    st.capture.full_screen = false;
+    st.imaging.draw.on = false;
+    st.imaging.draw.pic = 1;
+    st.capture.frozen = false;
+    st.app.vload_count = 0;
+    st.app.vload_sum = 0;
+    toolbar->auto_on->set_value(0);                                       // 8
+    toolbar->form->set_height(form->height());                            // 9
+    toolbar->qz_syscolors->set_caption(                                   // 10
+        (QStringLiteral("0000000") + QString::number(st.app.screen_colors)).right(7));
+    for (const char* heading : kStartHeadings)                            // 11
+        menu(heading)->set_enabled(false);
+    st.schedule.update_interval = std::int32_t(toolbar->slider1->value()) + // 12
+                                  60 * std::int32_t(toolbar->Slider2->value()) +
+                                  3600 * std::int32_t(toolbar->Slider3->value());
+    auto& im = st.imaging;                                                // 13
+    im.frame_count = 0;
+    for (stamp_settings* s : {&im.frame_stamp, &im.both_stamp, &im.date_stamp, &im.time_stamp, &im.text_stamp}) {
+        s->x = 1;
+        s->y = 1;
+        s->rotation = 0;
+    }
+    im.pip.x = 1;
+    im.pip.y = 1;
+    im.pip.size = 1;
+    im.draw.x = 1;
+    im.draw.y = 1;
+    im.draw.rop = SRCCOPY;
+    form->move(screen_width_twips() / 2 - form->width() / 2 - kPaletteOffset,  // 14
+               screen_height_twips() / 2 - form->height() / 2);
+    form->show();                                                         // 15
+    st.run.cancel_publish = false;                                        // 16
+    st.app.err_count = 0;
+    st.run.next_slot = 1;
+    toolbar->slider1->set_value(5);                                       // 17
+    do_tabstrip();                                                        // 18
+    const std::uint32_t volume = services.sound->wave_out_volume();       // 19
+    st.audio.vol_left = std::int32_t(volume & 0xFFFF);
+    st.audio.vol_right = std::int32_t(volume >> 16);
+    statusbox->show();                                                    // 20
+    tk::pump();                                                           // 21
+    init_stamp_fonts();                                                   // 22
+    statusupd(QStringLiteral("SYS: Select a capture device."));          // 24
+    setup_capture();                                                      // 25
+    if (!st.capture.connected) {                                          // 26
+        services.dialogs->msgbox(QStringLiteral("The selected driver could not connect to the device."),
+                                 tk::kInformation, QStringLiteral("VP Device Failure"));
+        services.program_end->end_program(0);
+    }
+    count_profiles_and_presets();                                         // 27
+    enable_menus();                                                       // 28
+}
+
+void velmira::count_profiles_and_presets() {
+    const QDir folder(st.app.app_path);
+    const auto count = [&](const char* pattern) {
+        return folder.entryList({QString::fromLatin1(pattern)}, QDir::Files).size();
+    };
+    const qsizetype profiles = count("*.VLP");
+    if (profiles > 0) {
+        statusupd(QStringLiteral("SYS: %1 profiles detected").arg(profiles));
+        menu_lsettings_Click();
+        return;
+    }
+    statusupd(QStringLiteral("SYS: No profiles detected"));
+    const qsizetype presets = count("*.VLS");
+    if (presets == 0) {
+        statusupd(QStringLiteral("SYS: No presets detected"));
+        return;
+    }
+    statusupd(QStringLiteral("SYS: %1 presets detected").arg(presets));
+    presetz();
+}
+
+void velmira::menu_lsettings_Click() {
+    if (profile_loader)
+        profile_loader();
+}
+
+void velmira::presetz() {
+    if (preset_manager)
+        preset_manager();
+}
+
+void velmira::main_loop() {
+    for (;;)
+        main_loop_pass();
+}
+
+void velmira::main_loop_pass() {
+    tk::pump();
+    // The autopilot clock check runs here once the autopilot exists.
+    tk::pump();
+    run_turn();
+    st.run.cancel_publish = false;
+}
+
+void velmira::wait(double secs) { tk::wait(*services.clock, secs); }
+
+void velmira::do_tabstrip() {
+    const tk::TabStrip* strip = toolbar->tabstrip;
+    for (tk::PictureBox* page : toolbar->tt) {
+        page->set_left(strip->client_left());
+        page->set_top(strip->client_top());
+        page->set_height(strip->client_height());
+        page->set_width(strip->client_width());
+    }
+    toolbar->tt[0]->zorder_front();
+}
+
+void velmira::init_stamp_fonts() {
+    auto& im = st.imaging;
+    const std::pair<stamp_settings*, tk::PictureBox*> stamps[] = {
+        {&im.time_stamp, toolbar->time_c}, {&im.date_stamp, toolbar->date_c}, {&im.both_stamp, toolbar->both_c},
+        {&im.text_stamp, toolbar->txt_c}, {&im.frame_stamp, toolbar->frame_c}};
+    for (const auto& [stamp, swatch] : stamps) {
+        stamp->color = swatch->back_color();
+        stamp->font_name = QStringLiteral("Arial");
+        stamp->font_size = QStringLiteral("8");
+        stamp->font_bold = QStringLiteral("True");
+        stamp->font_italic = QStringLiteral("False");
+    }
+}
+
+void velmira::enable_menus() {
+    for (const char* name : kEnableOrder)
+        menu(name)->set_enabled(true);
+    toolbar->form->set_picture(pics.panel);
+    const double main_top = screen_height_twips() / 2 - form->height() / 2;
+    const double main_left = screen_width_twips() / 2 - form->width() / 2;
+    toolbar->form->move(main_left + form->width() - kPaletteOffset, main_top);
+    toolbar->form->show();
+    for (const char* name : kEnableHeadings)
+        menu(name)->set_enabled(true);
+    tk::pump();
+}
+
+void velmira::disable_menus() {
+    for (const char* name : kDisableOrder)
+        menu(name)->set_enabled(false);
+    toolbar->form->unload();
+    tk::pump();
+}
+
+// Counted in whole ticks, so the seconds stay exact however long the program runs.
+void velmira::vptime_Timer() { st.app.uptime = double(++st.app.uptime_ticks) / 10.0; }
+
+}  // namespace vp

@@ -1,0 +1,137 @@
+#include <QFile>
+
+#include "fixture.h"
+
+namespace {
+
+using Logs = CoreFixture;
+
+TEST_F(Logs, ActivityLineIsAppendedAfterCrLf) {
+    win->statusupd("SYS: Hello");
+    EXPECT_EQ(activity(), "000: Velmira PRO BETA 3\r\n\r\nSYS: Hello");
+}
+
+TEST_F(Logs, NineThousandCharactersAreKeptOneMoreEmptiesTheBox) {
+    struct Case { int size; bool emptied; };
+    for (const Case c : {Case{9000, false}, Case{9001, true}}) {
+        const QString filler(c.size, 'x');
+        win->statusbox->set_text(filler);
+        win->statusupd("SYS: a");
+        EXPECT_EQ(activity(), (c.emptied ? QString() : filler) + "\r\nSYS: a") << c.size;
+
+        win->traceftp->set_text(filler);
+        win->OutputText("220 ready");
+        EXPECT_EQ(win->traceftp->text(), (c.emptied ? QString() : filler) + "220 ready") << c.size;
+
+        win->errbox->set_text(filler);
+        win->log_error("boom");
+        EXPECT_EQ(win->errbox->text(), (c.emptied ? QString("Buffer cleared") : filler) + "\r\n13:04:56 boom")
+            << c.size;
+    }
+}
+
+TEST_F(Logs, FtpPiecesJoinWithoutAddedLineEnds) {
+    win->traceftp->set_text("");
+    win->OutputText("USER a");
+    win->OutputText("\r\n331 ok\r\n");
+    EXPECT_EQ(win->traceftp->text(), "USER a\r\n331 ok\r\n");
+}
+
+TEST_F(Logs, ErrorCountsTurnsTheLabelRedAndPlaysOrBeeps) {
+    win->log_error("first");
+    EXPECT_EQ(win->st.app.err_count, 1);
+    EXPECT_EQ(win->errors->caption(), "1");
+    EXPECT_EQ(win->errors->fore_color(), 0x000000FFu);
+    ASSERT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.played[0], folder.path() + "/error.wav");
+    EXPECT_EQ(sound.beeps, 0);
+    EXPECT_TRUE(activity().endsWith("\r\nERR: Check the error log for details."));
+
+    win->st.audio.sfx_on = false;
+    win->log_error("second");
+    EXPECT_EQ(sound.played.size(), 1u);
+    EXPECT_EQ(sound.beeps, 1);
+    EXPECT_EQ(win->errors->caption(), "2");
+    EXPECT_EQ(win->errbox->text(), "No errors\r\n\r\n13:04:56 first\r\n13:04:56 second");
+}
+
+TEST_F(Logs, CounterIsNotLimitedToSixteenBits) {
+    win->st.app.err_count = 32767;
+    win->log_error("x");
+    EXPECT_EQ(win->st.app.err_count, 32768);
+    EXPECT_EQ(win->errors->caption(), "32768");
+}
+
+TEST_F(Logs, StatusPanelText) {
+    win->set_status_text("Connecting");
+    EXPECT_EQ(win->status->panel_text(2), "Connecting");
+    win->clear_status();
+    EXPECT_EQ(win->status->panel_text(2), "");
+}
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(Logs, SaveLogWritesTheShownBoxExactly) {
+    struct Case {
+        void (vp::velmira::*view)();
+        const char* file;
+        const char* title;
+        const char* log_name;
+        tk::TextBox* vp::velmira::*box;
+    };
+    const Case cases[] = {
+        {nullptr, "VPSTATUS.LOG", "Velmira PRO Status Log @ ", "status log", &vp::velmira::statusbox},
+        {&vp::velmira::menu_errlog_Click, "VPERR.LOG", "Velmira PRO Error Log @ ", "error log", &vp::velmira::errbox},
+        {&vp::velmira::menu_ftp_log_Click, "VPFTP.LOG", "Velmira PRO FTP Log @ ", "FTP log", &vp::velmira::traceftp},
+    };
+    win->errbox->set_text(QString::fromLatin1("No errors\r\n\r\n01:02:03 caf\xe9"));
+    for (const Case& c : cases) {
+        if (c.view)
+            (win.get()->*c.view)();  // right after start all boxes are visible: the activity log is saved
+        const QString text = (win.get()->*c.box)->text();
+        win->menu_slog_Click();
+        const QString path = folder.path() + "/" + c.file;
+        const QByteArray expected = (QString(c.title) + tk::system_time_text(QTime(13, 4, 56)) +
+                                     " on 03-07-2024\r\n\r\n" + text + "\r\n").toLatin1();
+        EXPECT_EQ(read_all(path), expected) << c.file;
+        EXPECT_TRUE(activity().endsWith(QString("\r\nSYS: Saving %1 characters in %2\r\nSYS: Log saved as %3")
+                                            .arg(text.size()).arg(c.log_name).arg(path)))
+            << activity().right(200).toStdString();
+    }
+    EXPECT_TRUE(read_all(folder.path() + "/VPERR.LOG").endsWith("caf\xe9\r\n"));  // 8-bit text
+}
+
+TEST_F(Logs, SavingAnEmptyFtpLog) {
+    win->menu_ftp_log_Click();
+    win->traceftp->set_text("");
+    win->menu_slog_Click();
+    const QByteArray bytes = read_all(folder.path() + "/VPFTP.LOG");
+    EXPECT_TRUE(bytes.endsWith(" on 03-07-2024\r\n\r\n\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(activity().contains("\r\nSYS: Saving 0 characters in FTP log\r\nSYS: Log saved as "));
+}
+
+TEST_F(Logs, UnwritableFolderLogsTheFailure) {
+    win->st.app.app_path = folder.path() + "/missing/";
+    win->menu_slog_Click();
+    EXPECT_EQ(win->st.app.err_count, 1);
+    EXPECT_TRUE(win->errbox->text().endsWith("\r\n13:04:56 Error saving log"));
+    EXPECT_TRUE(activity().endsWith(QString("\r\nSYS: Saving %1 characters in status log\r\n"
+                                            "ERR: Check the error log for details.")
+                                        .arg(QString("000: Velmira PRO BETA 3\r\n").size())));
+    EXPECT_FALSE(activity().contains("Log saved as"));
+}
+
+TEST_F(Logs, ViewsShowOneBox) {
+    win->menu_errlog_Click();
+    EXPECT_TRUE(win->errbox->visible());
+    EXPECT_FALSE(win->statusbox->visible());
+    EXPECT_FALSE(win->traceftp->visible());
+    win->menu_activ_log_Click();
+    EXPECT_TRUE(win->statusbox->visible());
+    EXPECT_FALSE(win->errbox->visible());
+}
+
+}  // namespace
