@@ -16,6 +16,7 @@ namespace {
 using detail::table;
 
 constexpr int kDefaultCellHeight = 16;   // the system font's cell at 96 dpi
+constexpr int kMaxPixelSize = 2048;      // a bogus record must not make the rasteriser build giant glyphs
 constexpr int kMinWeight = 100, kMaxWeight = 900, kNormalWeight = 400;
 constexpr QRgb kMaskInk = 0xFF00FF00u;    // green ink over red background in the coverage mask
 constexpr QRgb kMaskBackground = 0xFFFF0000u;
@@ -47,9 +48,9 @@ QFont make_qfont(const LogFont& log) {
     font.setUnderline(log.underline);
     font.setStrikeOut(log.strike_out);
     if (log.height < 0) {
-        font.setPixelSize(-log.height);
+        font.setPixelSize(std::min(-std::max(log.height, -kMaxPixelSize), kMaxPixelSize));
     } else {
-        const int cell = log.height == 0 ? kDefaultCellHeight : log.height;
+        const int cell = log.height == 0 ? kDefaultCellHeight : std::min(log.height, kMaxPixelSize);
         font.setPixelSize(cell);
         const int measured = QFontMetrics(font).height();
         if (measured > 0 && measured != cell)
