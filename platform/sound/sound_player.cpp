@@ -56,6 +56,7 @@ std::uint64_t SoundPlayer::start(WaveData wave) {
         ticket = latest_.fetch_add(1) + 1;
         next_ = std::move(wave);
         next_ticket_ = ticket;
+        settled_ = std::max(settled_, ticket - 1);  // every older sound is cut (or already over)
     }
     changed_.notify_all();
     return ticket;
@@ -64,11 +65,8 @@ std::uint64_t SoundPlayer::start(WaveData wave) {
 void SoundPlayer::stop() {
     {
         std::lock_guard lock(mutex_);
-        latest_.fetch_add(1);
-        if (next_) {  // a queued sound that never starts still counts as ended for its waiter
-            settled_ = std::max(settled_, next_ticket_);
-            next_.reset();
-        }
+        settled_ = std::max(settled_, latest_.fetch_add(1) + 1);
+        next_.reset();
     }
     changed_.notify_all();
 }

@@ -48,7 +48,7 @@ private:
     std::condition_variable changed_;
     std::optional<WaveData> next_;          // guarded by mutex_
     std::uint64_t next_ticket_ = 0;         // guarded by mutex_
-    std::uint64_t settled_ = 0;             // newest ticket that ended, was cut or could not play
+    std::uint64_t settled_ = 0;             // every ticket up to this one has ended, was cut or could not play
     std::uint64_t completed_ = 0;           // newest ticket that played to its end
     bool quit_ = false;
     std::thread worker_;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -150,6 +151,20 @@ TEST_F(Player, NewSoundCutsTheOneStillPlaying) {
     const SinkLog::Stream next = log_->stream(1);
     EXPECT_EQ(next.frames.size(), 1000u);
     EXPECT_EQ(next.frames.front(), 222);
+}
+
+// The goodbye sound's caller must not wait for whatever sound cut it.
+TEST_F(Player, PlayToEndReturnsAsSoonAsItsSoundIsCut) {
+    log_->pause_per_write = std::chrono::milliseconds(5);
+    sound::SoundPlayer player(recording(log_));
+    const std::string path = write_wave("long.wav", constant(1, 22050 * 20, 1));
+    auto waiting = std::async(std::launch::async, [&] { return player.play_to_end(path, 120s); });
+    ASSERT_TRUE(eventually([&] { return log_->frames_in(0) > 0; }));
+    player.start(constant(1, 22050 * 20, 2));
+    ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
+    EXPECT_FALSE(waiting.get());
+    const bool newer_sound_over = log_->stream_count() == 2 && log_->stream(1).closed;
+    EXPECT_FALSE(newer_sound_over);
 }
 
 TEST_F(Player, MissingOrBadFileIsSilentAndStopsTheCurrentSound) {

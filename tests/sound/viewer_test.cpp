@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 
 namespace {
@@ -120,11 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"text", [](const QByteArray&) { return QByteArray("GIF? no, just text\n"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The case that matters most: a decoder shows part of a file that ends before its trailer.
+// The case that matters most: Qt's decoder returns a whole-sized picture for a file without its trailer.
 TEST_F(Viewer, RefusesACutFileThatADecoderWouldStillShow) {
     const QString cut = copy_named("cut.gif", bytes_.left(bytes_.size() - 1));
-    QImageReader reader(cut, "gif");
-    (void)reader.read();  // whatever the decoder makes of it, the viewer must refuse
     EXPECT_FALSE(viewer_.load(cut));
     EXPECT_TRUE(viewer_.error_text().contains("cut short")) << viewer_.error_text().toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(Values, Volume,
                                            VolumeCase{0x0000FFFF, 1000, 1000, 1000, 0},
                                            VolumeCase{0xFFFF0000, 1000, 1000, 0, 1000},
                                            VolumeCase{0x80008000, 32767, -32768, 16383, -16384},
-                                           VolumeCase{0x1F002000, 30000, 30000, 3750, 3632}));
+                                           VolumeCase{0x1F002000, 30000, 30000, 3750, 3632}),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "v%08X", info.param.volume);
+                             return std::string(name);
+                         });
 
 TEST(Volume, MonoIsDuplicatedSoEachChannelCanBeScaled) {
     sound::WaveData mono;
