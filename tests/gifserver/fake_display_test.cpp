@@ -1,0 +1,80 @@
+// MakeGIF against a display whose GetDIBits says what the test wants: sizes no real bitmap reaches
+// and a pixel read that fails after the description succeeded. This program defines gdi::GetDIBits
+// itself and exports it, so the server loaded through activation binds to it.
+#include <gtest/gtest.h>
+
+#include "com_fixture.h"
+#include "platform/gdi/dib.h"
+
+namespace {
+
+struct FakeDisplay {
+    std::int32_t width = 10;
+    std::int32_t height = 10;
+    bool pixels_fail = false;
+    int pixel_reads = 0;
+} g_display;
+
+}  // namespace
+
+namespace gdi {
+
+int GetDIBits(Handle, Handle, unsigned, unsigned lines, void* bits, BitmapInfoHeader* info, unsigned) {
+    if (!bits) {
+        info->biWidth = g_display.width;
+        info->biHeight = g_display.height;
+        info->biBitCount = 8;
+        return 1;
+    }
+    ++g_display.pixel_reads;
+    if (g_display.pixels_fail)
+        return 0;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < std::size_t(g_display.width) * lines; ++i)
+        out[i] = 0x204060;
+    return int(lines);
+}
+
+}  // namespace gdi
+
+using FakeDisplayMakeGif = ServerObject;
+
+TEST_F(FakeDisplayMakeGif, SidesBeyond16BitsFailWithOverflowBeforeReadingPixels) {
+    struct Case { std::int32_t w, h; std::int32_t result; };
+    const Case cases[] = {{65536, 1, 6}, {1, 65536, 6}, {70000, 70000, 6}, {65535, 1, 0}, {1, 65535, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        g_display = {c.w, c.h, false, 0};
+        std::int32_t dc = 1, bitmap = 2, result = -1;
+        SAFEARRAY* bytes = nullptr;
+        ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(number(&_MakeGIF::get_GIFwidth), c.w);
+        EXPECT_EQ(number(&_MakeGIF::get_GIFheight), c.h);
+        if (c.result == 6) {
+            EXPECT_EQ(text(&_MakeGIF::get_ErrorDescription), "Overflow");
+            EXPECT_EQ(g_display.pixel_reads, 0);
+        } else {
+            ASSERT_NE(bytes, nullptr);
+            const auto* data = static_cast<const std::uint8_t*>(bytes->pvData);
+            EXPECT_EQ(data[6] | data[7] << 8, c.w);
+            EXPECT_EQ(data[8] | data[9] << 8, c.h);
+        }
+        SafeArrayDestroy(bytes);
+    }
+}
+
+TEST_F(FakeDisplayMakeGif, FailedPixelReadGivesItsOwnError) {
+    g_display = {10, 10, true, 0};
+    std::int32_t dc = 1, bitmap = 2, result = -1;
+    SAFEARRAY* bytes = nullptr;
+    ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+    EXPECT_EQ(result, -2147220502);
+    EXPECT_EQ(text(&_MakeGIF::get_ErrorDescription), "GetDIBits Error - Obtaining Bitmap Data");
+    EXPECT_EQ(bytes, nullptr);
+    g_display.pixels_fail = false;
+    ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(number(&_MakeGIF::get_BMPColors), 1);
+    SafeArrayDestroy(bytes);
+}
