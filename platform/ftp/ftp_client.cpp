@@ -137,7 +137,7 @@ bool FtpClient::has_session() const
 // ---- events ------------------------------------------------------------------------------------
 
 // Every event goes through the event queue, never out of the method that caused it. An event still
-// queued when its session is aborted or replaced is dropped.
+// queued when its session is aborted, quit or replaced is dropped.
 template <class Fn> void FtpClient::post(Fn fn)
 {
     const quint64 generation = generation_;
@@ -149,9 +149,11 @@ template <class Fn> void FtpClient::post(Fn fn)
         Qt::QueuedConnection);
 }
 
+// Trace lines are the log of what was said, so they are delivered even after the session has ended.
 void FtpClient::post_trace(const QString& line)
 {
-    post([this, text = line + kEndOfLine] { emit Trace(text); });
+    QMetaObject::invokeMethod(
+        this, [this, text = line + kEndOfLine] { emit Trace(text); }, Qt::QueuedConnection);
 }
 
 void FtpClient::post_error(std::int32_t code, const QString& text)

@@ -91,14 +91,14 @@ public:
     virtual int ConnectionState() const = 0;
 
     // Methods.
-    virtual void Abort() = 0;         // drops everything at once; no event of the old session follows
+    virtual void Abort() = 0;         // drops everything at once; only Trace lines of it may follow
     virtual void Connect() = 0;       // new session to RemoteHost; Connected follows the greeting
     virtual void Acknowledge() = 0;   // answer to Prompt
     virtual void ChangeDir() = 0;     // CWD RemoteDir
     virtual void SendPassword() = 0;  // PASS LoginPassword
     virtual void PutFile() = 0;       // reads LocalFile now, stores it as RemoteFile; TransferDone follows
     virtual void PrintDir() = 0;      // PWD; the folder lands in RemoteDir
-    virtual void Quit() = 0;          // closes the session politely
+    virtual void Quit() = 0;          // closes the session politely; only Trace lines of it follow
     virtual void Respond() = 0;       // answer to Query
     virtual void CompleteLogin() = 0; // ends the login steps
     virtual void SendType() = 0;      // TYPE from TransferType, sent once the login has completed

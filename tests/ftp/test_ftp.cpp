@@ -112,6 +112,9 @@ protected:
             client.ChangeDir();
             client.setRemoteDir(QString());
             client.PrintDir();
+            // The program's folder wait ends at state 104, so the control must not look idle while
+            // the folder commands are still to be answered.
+            EXPECT_NE(client.ConnectionState(), ftp::state::kIdle);
         });
     }
 
@@ -225,6 +228,27 @@ TEST_F(FtpTest, MultiLineGreetingAndQuotedFolder)
     EXPECT_EQ(rec.events, QStringList{"Connected"});
 }
 
+// A local file that cannot be read is reported by an event after the call, and nothing goes out.
+TEST_F(FtpTest, UnreadableLocalFileIsReportedAfterTheCall)
+{
+    start_server();
+    auto client = make_client(server_->port());
+    client->setLocalFile(local_.path() + QStringLiteral("/missing.gif"));
+    Recorder rec(*client);
+    connect_and_login(*client, QStringLiteral("/pub"));
+    ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+
+    client->PutFile();
+    client->SendFileOnce();
+    EXPECT_EQ(rec.events, QStringList{"Connected"}) << "no event from inside the calls";
+    ASSERT_TRUE(pump_until([&] { return rec.events.size() == 3; }, kBoundMs));
+    EXPECT_TRUE(rec.events[1].startsWith("Error 2 ") && rec.events[1].contains("missing.gif"));
+    EXPECT_TRUE(rec.events[2].startsWith("Error 2 "));
+    EXPECT_EQ(client->ConnectionState(), ftp::state::kIdle) << "the open session is left as it was";
+    expect_quiet(rec);
+    EXPECT_EQ(server_->transcript().size(), 5) << "USER, PASS, TYPE, CWD, PWD and nothing more";
+}
+
 // A refused login ends a kept session quietly (the program finds the 530 in the trace); SendFileOnce
 // reports it as an incorrect password, since nothing else would end its wait.
 struct LoginCase {
@@ -232,6 +256,10 @@ struct LoginCase {
     const char* user;
     const char* password;
 };
+void PrintTo(const LoginCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 class FtpLoginRefused : public FtpTest, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(FtpLoginRefused, EndsSessionWithoutErrorAndOnceWithError)
