@@ -147,6 +147,7 @@ velmira::velmira(tk::Services& s)
     animation_pause = [this] { wait(0.015); };
     create_controls();
     create_menus();
+    driver_list = std::make_unique<vc_driver>(st.capture);
     vptime = std::make_unique<tk::Timer>("vptime", 100, true);
     vptime->on_tick = [this] { vptime_Timer(); };
 }
@@ -242,6 +243,10 @@ void velmira::create_menus() {
     menu("menu_ftp_log")->on_click = [this] { menu_ftp_log_Click(); };
     menu("menu_lsettings")->on_click = [this] { menu_lsettings_Click(); };
     menu("menu_pset")->on_click = [this] { presetz(); };
+    menu("menu_dselect")->on_click = [this] { menu_dselect_Click(); };
+    menu("menu_source")->on_click = [this] { menu_source_Click(); };
+    menu("menu_format")->on_click = [this] { menu_format_Click(); };
+    menu("menu_display")->on_click = [this] { menu_display_Click(); };
 }
 
 void velmira::load_pictures() {

@@ -9,6 +9,7 @@
 
 #include "common_controls.h"
 #include "control.h"
+#include "driver_list.h"
 #include "form.h"
 #include "picture_box.h"
 #include "services.h"
@@ -50,8 +51,30 @@ public:
 
     // ---- capture, turn and frame (capture_device.cpp, run_turn.cpp, frame_pipeline.cpp) ----------------
     void setup_capture();
+    std::int16_t select_driver();
+    void create_capture_window();
+    bool connect_driver();
+    void start_preview();
+    void fit_capture_size();
+    void show_capture_window();
+    void menu_dselect_Click();
+    void menu_source_Click();
+    void menu_format_Click();
+    void menu_display_Click();
     void run_turn();
-    void cmdgrab();
+    // True when a new frame was handed to PicCopied.
+    bool cmdgrab();
+
+    // ---- frame composition steps (composition/) -------------------------------------------------------
+    void flip_vertical();
+    void flip_horizontal();
+    void rotate_image(float radians);
+    void stamp_image_on_rotated();
+    void stamp_image_on_capture();
+    void paint_pip_on_rotated();
+    void paint_pip_on_capture();
+    void stamp();
+    bool pip_switch_on() const;
 
     // ---- logs and status bar ---------------------------------------------------------------------------
     void statusupd(const QString& stuff);
@@ -85,6 +108,8 @@ public:
     tk::StatusBar* status = nullptr;
     tk::ListBox* fontlist = nullptr;
     std::unique_ptr<tk::Timer> vptime;
+    std::unique_ptr<vc_driver> driver_list;
+    tk::PictureBox* bigimg = nullptr;  // the full-screen picture, once that window exists
     tk::MenuItem* menu(const char* name) const;
 
     // Pictures of the hidden picture controls (status bar indicators) and the main panel's background.
