@@ -79,13 +79,13 @@ protected:
     }
 
     // The control as the program sets it up for a cycle, with short bounds and the test server's port.
-    std::unique_ptr<ftp::FtpClient> make_client(quint16 port, int reply_timeout_ms = 2000)
+    std::unique_ptr<ftp::FtpClient> make_client(quint16 port, int timeout_ms = 2000)
     {
         ftp::FtpOptions options;
         options.port_override = port;
-        options.connect_timeout_ms = 2000;
-        options.reply_timeout_ms = reply_timeout_ms;
-        options.data_timeout_ms = 2000;
+        options.connect_timeout_ms = timeout_ms;
+        options.reply_timeout_ms = timeout_ms;
+        options.data_timeout_ms = timeout_ms;
         auto client = std::make_unique<ftp::FtpClient>(options);
         client->setRemoteHost(QStringLiteral("127.0.0.1"));
         client->setRemotePort(21);
@@ -400,6 +400,38 @@ TEST_F(FtpTest, RefusedPortAndSilentListenerEndWithSocketErrors)
         }
     }
     EXPECT_EQ(silent.accepted(), 2);
+}
+
+// A connection that never opens, and a data connection the server stops reading, both end in a
+// timeout (60) within their bounds.
+TEST_F(FtpTest, StalledConnectionsTimeOut)
+{
+    write_local(picture_bytes(8 * 1024 * 1024, 11));
+    {
+        testsupport::UnansweredPort unanswered;
+        ASSERT_NE(unanswered.port(), 0);
+        auto client = make_client(unanswered.port(), 500);
+        Recorder rec(*client);
+        client->Connect();
+        EXPECT_EQ(client->ConnectionState(), ftp::state::kResolving);
+        ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+        EXPECT_EQ(rec.events, QStringList{"SocketError 60"});
+        EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+    }
+    {
+        FtpServerOptions options;
+        options.read_limit = 1000;  // takes one chunk, then sleeps for a minute
+        start_server(options);
+        auto client = make_client(server_->port(), 500);
+        client->setRemoteDir(QStringLiteral("/pub"));
+        Recorder rec(*client);
+        client->SendFileOnce();
+        ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+        EXPECT_EQ(rec.events, QStringList{"SocketError 60"});
+        EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+        EXPECT_EQ(server_->transcript().last(), QStringLiteral("STOR VELCAP01.GIF"));
+        expect_quiet(rec);
+    }
 }
 
 // The server drops a session left idle: the state shows it, no event ends the run, and the next cycle

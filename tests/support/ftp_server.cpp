@@ -8,6 +8,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #ifndef VP_TEST_SUPPORT_DIR
@@ -122,6 +128,34 @@ SilentListener::SilentListener()
         while (QTcpSocket* socket = server_.nextPendingConnection()) held_.append(socket);
     });
     server_.listen(QHostAddress::LocalHost, 0);
+}
+
+UnansweredPort::UnansweredPort()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+    // A backlog of 0 still queues one connection; a few more make sure the queue is full.
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::fcntl(filler, F_SETFL, O_NONBLOCK);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers_.append(filler);
+    }
+    QThread::msleep(50);  // let the queued handshakes complete
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (int filler : fillers_) ::close(filler);
+    if (listener_ != -1) ::close(listener_);
 }
 
 quint16 refused_port()

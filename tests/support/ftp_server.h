@@ -66,6 +66,22 @@ private:
     QList<QTcpSocket*> held_;
 };
 
+// A port whose accept queue is full: the kernel drops new connection requests, so a connect there
+// neither succeeds nor fails until the client gives up.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    quint16 port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    QList<int> fillers_;
+    quint16 port_ = 0;
+};
+
 // A port on 127.0.0.1 that nothing listens on (it was free a moment ago).
 quint16 refused_port();
 
