@@ -20,6 +20,7 @@ constexpr int kReplyPassword = 331;  // RFC 959: user name okay, need password
 constexpr int kReplyLoggedIn = 230;
 constexpr int kReplyNotLoggedIn = 530;
 constexpr int kReplyServiceClosing = 421;
+constexpr int kReplyClosing = 221;
 constexpr int kReplyReadyInMinutes = 120;  // "service ready in nnn minutes": the greeting follows
 
 const QString kEndOfLine = QStringLiteral("\r\n");
@@ -323,8 +324,11 @@ void FtpClient::send_next()
     }
 }
 
-void FtpClient::send_command(const QString& line, Wait next)
+void FtpClient::send_command(const QString& text, Wait next)
 {
+    // A line end inside a typed value would smuggle a second command onto the connection.
+    QString line = text;
+    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     const bool password = line.startsWith(QStringLiteral("PASS "));
     post_trace(password ? QStringLiteral("PASS ****") : line);
     control_->write((line + kEndOfLine).toUtf8());
@@ -397,7 +401,7 @@ void FtpClient::on_reply(const Reply& reply)
     case Wait::stor_226: on_stor_reply(reply); break;
     case Wait::quit_221:
         // Replies to a command cut short by QUIT come first; the session ends with 221.
-        if (reply.completed()) finish_close();
+        if (reply.code == kReplyClosing) finish_close();
         break;
     default:
         break;  // nothing asked: traced and otherwise ignored

@@ -340,6 +340,25 @@ TEST_F(FtpTest, MissingFolderIsReportedWithServerText)
     }
 }
 
+// A line end typed into a value must not reach the server as a command of its own.
+TEST_F(FtpTest, LineEndsInValuesCannotAddCommands)
+{
+    start_server();
+    QFile keep(server_->home() + QStringLiteral("/keep.gif"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    write_local(picture_bytes(100, 12));
+    auto client = make_client(server_->port());
+    client->setRemoteDir(QStringLiteral("/pub\r\nDELE keep.gif"));
+    Recorder rec(*client);
+    client->SendFileOnce();
+    ASSERT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs));
+    EXPECT_TRUE(rec.events[0].startsWith("Error 12003 550 ")) << rec.events[0].toStdString();
+    wait_state(*client, ftp::state::kClosed);
+    EXPECT_EQ(server_->transcript(), (QStringList{"USER cam", "PASS ****", "CWD /pubDELE keep.gif", "QUIT"}));
+    EXPECT_TRUE(server_->exists("keep.gif"));
+}
+
 TEST_F(FtpTest, NoWritePermissionIsReportedWithServerText)
 {
     FtpServerOptions options;
