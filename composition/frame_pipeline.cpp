@@ -140,7 +140,8 @@ bool velmira::cmdgrab() {
 
         // 13. Video load meter: five frames per reading, each counted up to one second.
         ++st.app.vload_count;
-        const int t = std::clamp(int(std::floor((now() - start) * 100)), 0, kMeterCap);
+        // The tiny bias keeps a whole number of hundredths from flooring one short on binary fractions.
+        const int t = std::clamp(int(std::floor((now() - start) * 100 + 1e-6)), 0, kMeterCap);
         st.app.vload_sum += t;
         if (st.app.vload_count == kMeterFrames) {
             const int p = st.app.vload_sum / 10;

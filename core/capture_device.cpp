@@ -134,7 +134,6 @@ void vc_driver::Command1_Click() {
 
 void vc_driver::show_modal() {
     form->show();
-    form->widget()->raise();
     if (on_shown)
         on_shown();
     while (form->visible())
