@@ -16,6 +16,7 @@ constexpr int kFaceWidth = 24;
 constexpr int kFaceHeight = 22;
 constexpr int kArrowHeight = 11;  // the two volume buttons share one button cell
 constexpr int kIconSize = 32;
+constexpr int kOkSize = 17;  // the OK pictures of the rotation and size boxes
 
 const QColor kGrey(192, 192, 192);
 const QColor kShadow(128, 128, 128);
@@ -317,6 +318,16 @@ std::vector<Picture> stamp_switches() {
     };
 }
 
+QImage check_mark() {
+    return flat(kOkSize, kOkSize, kGrey, [](QPainter& p) {
+        QPen pen(kBlack);
+        pen.setWidth(2);
+        p.setPen(pen);
+        p.drawLine(4, 9, 7, 12);
+        p.drawLine(7, 12, 13, 5);
+    });
+}
+
 std::vector<Picture> icons() {
     return {
         // The speech bubble beside the stamp text box.
@@ -333,6 +344,9 @@ std::vector<Picture> icons() {
              p.fillRect(11, 8, 2, 2, kBlack);
              p.fillRect(15, 8, 2, 2, kBlack);
          })},
+        // OK of the rotation and size boxes: a small black check mark on grey.
+        {QStringLiteral("rot_ok"), check_mark()},
+        {QStringLiteral("size_ok"), check_mark()},
         // The statistics page's icon: a bar chart of colour counts.
         {QStringLiteral("stats_icon"), flat(kIconSize, kIconSize, kBlack, [](QPainter& p) {
              const QColor bars[] = {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta};

@@ -4,7 +4,8 @@
 //   named after their controls (screensaver, tlb_fx, Picture31 ... tlb_pip);
 // - the blink and switch faces pausenor, pauseylo, th1, th2, sndon, sndoff, 24 x 22; tlb_pause, tlb_hold
 //   and tlb_sfx carry the start faces pausenor, th1 and sndon;
-// - Picture6 (speech bubble, 24 x 22) and stats_icon (the statistics page's icon, 32 x 32);
+// - Picture6 (speech bubble, 24 x 22), rot_ok and size_ok (OK of the rotation and size boxes, 17 x 17)
+//   and stats_icon (the statistics page's icon, 32 x 32);
 // - stamp01 ... stamp18, the stamp pictures by their stamp number (stamp18 is the user-defined
 //   placeholder), at their own sizes and colour depths (4, 8 or 24 bits per pixel);
 // - prismel and startsplash, the splash's logo and title.
