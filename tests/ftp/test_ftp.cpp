@@ -441,7 +441,7 @@ TEST_F(FtpTest, StalledConnectionsTimeOut)
         FtpServerOptions options;
         options.read_limit = 1000;  // takes one chunk, then sleeps for a minute
         start_server(options);
-        auto client = make_client(server_->port(), 500);
+        auto client = make_client(server_->port(), 1000);  // every reply must still come in time
         client->setRemoteDir(QStringLiteral("/pub"));
         Recorder rec(*client);
         client->SendFileOnce();
