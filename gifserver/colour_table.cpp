@@ -8,6 +8,11 @@ namespace tessora {
 namespace {
 
 constexpr std::uint32_t kMapSlots = 65536;  // twice the colour numbers: probe runs stay short
+constexpr int kRecentBits = 12;
+// Per-pixel memory above this many pixels is not kept between pictures.
+constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
+
+std::uint32_t spread(std::uint32_t value) { return value * 0x9E3779B1u; }
 constexpr std::uint32_t kPasses = (kThresholdLimit - kFirstThreshold) / kThresholdStep;  // 95
 
 // 0x00RRGGBB -> the colour value order the merge rule sorts by, 0x00BBGGRR (blue weighs most).
@@ -52,17 +57,33 @@ std::uint32_t adjust_pixel(std::uint32_t rgb) {
 }
 
 ColourTable::ColourTable()
-    : map_keys_(kMapSlots), map_numbers_(kMapSlots), colours_(kMaxColourNumbers + 1),
-      counts_(kMaxColourNumbers + 1), to_palette_(kMaxColourNumbers) {}
+    : map_keys_(kMapSlots), map_numbers_(kMapSlots), recent_keys_(1u << kRecentBits),
+      recent_numbers_(1u << kRecentBits), colours_(kMaxColourNumbers + 1), counts_(kMaxColourNumbers + 1),
+      to_palette_(kMaxColourNumbers) {}
 
-void ColourTable::release_indexes() {
-    std::vector<std::uint16_t>().swap(numbers_);
-    std::vector<std::uint8_t>().swap(indexes_);
+void ColourTable::release_numbers() {
+    if (numbers_capacity_ > kKeptPixels) {
+        numbers_.reset();
+        numbers_capacity_ = 0;
+    }
+}
+
+// The colour number of a raw pixel value (top byte already cleared).
+inline std::uint32_t ColourTable::colour_of(std::uint32_t pixel) {
+    const std::uint32_t slot = spread(pixel) >> (32 - kRecentBits);
+    if (recent_keys_[slot] == pixel + 1)
+        return recent_numbers_[slot];
+    const std::uint32_t number = add_colour(adjust_pixel(pixel));
+    if (number < kMaxColourNumbers) {
+        recent_keys_[slot] = pixel + 1;
+        recent_numbers_[slot] = static_cast<std::uint16_t>(number);
+    }
+    return number;
 }
 
 std::uint32_t ColourTable::add_colour(std::uint32_t adjusted) {
     const std::uint32_t key = adjusted + 1;
-    std::uint32_t slot = (adjusted * 0x9E3779B1u) >> 16;
+    std::uint32_t slot = spread(adjusted) >> 16;
     for (;; slot = (slot + 1) & (kMapSlots - 1)) {
         const std::uint32_t stored = map_keys_[slot];
         if (stored == key)
@@ -84,35 +105,43 @@ std::uint32_t ColourTable::add_colour(std::uint32_t adjusted) {
 Status ColourTable::number_colours(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height,
                                    bool interlaced) {
     std::fill(map_keys_.begin(), map_keys_.end(), 0);
+    std::fill(recent_keys_.begin(), recent_keys_.end(), 0);
     bmp_colors_ = 0;
     singletons_ = 0;
     gif_colors_ = 0;
-    numbers_.resize(std::size_t(width) * height);
+    const std::size_t n = std::size_t(width) * height;
+    if (numbers_capacity_ < n) {
+        numbers_.reset();  // the old one first: both may not fit
+        numbers_.reset(new std::uint16_t[n]);
+        numbers_capacity_ = n;
+    }
 
-    std::uint16_t* out = numbers_.data();
+    // Runs of one raw value are common (flat areas): the previous pixel's number serves without a lookup.
+    std::uint16_t* out = numbers_.get();
+    std::uint32_t* counts = counts_.data();
     std::uint64_t previous = ~std::uint64_t{0};  // no pixel has this value
     std::uint32_t number = 0;
     Status status = kOk;
     for (const std::uint32_t y : visiting_order(height, interlaced)) {
         const std::uint32_t* row = pixels + std::size_t(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t p = row[x];
+            const std::uint32_t p = row[x] & 0xFFFFFF;
             if (p != previous) {
                 previous = p;
-                number = add_colour(adjust_pixel(p & 0xFFFFFF));
+                number = colour_of(p);
                 if (number >= kMaxColourNumbers) {
-                    ++counts_[number];
+                    ++counts[number];
                     status = kStatusOverflow;
                     goto counted;
                 }
             }
-            ++counts_[number];
+            ++counts[number];
             *out++ = static_cast<std::uint16_t>(number);
         }
     }
 counted:
-    for (std::int32_t n = 0; n < bmp_colors_; ++n)
-        singletons_ += counts_[n] == 1;
+    for (std::int32_t c = 0; c < bmp_colors_; ++c)
+        singletons_ += counts[c] == 1;
     return status;
 }
 
@@ -181,20 +210,11 @@ Status ColourTable::build(const std::uint32_t* pixels, std::uint32_t width, std:
 
     if (bmp_colors_ <= kMaxGifColors) {
         gif_colors_ = bmp_colors_;
-        for (std::int32_t n = 0; n < bmp_colors_; ++n) {
+        for (std::int32_t n = 0; n < bmp_colors_; ++n)
             palette_[n] = to_colorref(colours_[n]);
-            to_palette_[n] = static_cast<std::uint8_t>(n);
-        }
-    } else if (Status status = reduce(); !status.ok()) {
-        return status;
+        return kOk;
     }
-
-    indexes_.resize(numbers_.size());
-    const std::uint16_t* in = numbers_.data();
-    std::uint8_t* out = indexes_.data();
-    for (std::size_t j = 0, n = numbers_.size(); j < n; ++j)
-        out[j] = to_palette_[in[j]];
-    return kOk;
+    return reduce();
 }
 
 }  // namespace tessora

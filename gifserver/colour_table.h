@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "status.h"
@@ -32,7 +33,8 @@ public:
     ColourTable();
 
     // Runs the step over w x h top-down pixels. `interlaced` is cleared for pictures lower than 9 rows.
-    // On success indexes() holds the palette index of every pixel in output order.
+    // On success numbers() holds the colour number of every pixel in output order and to_palette()
+    // turns a colour number into its palette index.
     Status build(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height, bool& interlaced);
 
     std::int32_t bmp_colors() const { return bmp_colors_; }
@@ -40,12 +42,15 @@ public:
     std::int32_t gif_colors() const { return gif_colors_; }
     // Palette colours as 0x00BBGGRR.
     const std::array<std::uint32_t, kMaxGifColors>& palette() const { return palette_; }
-    const std::vector<std::uint8_t>& indexes() const { return indexes_; }
-    // Gives back the memory of the per-pixel arrays (the writer is done with them).
-    void release_indexes();
+    const std::uint16_t* numbers() const { return numbers_.get(); }
+    // Null when no reduction happened: colour numbers are then the palette indexes.
+    const std::uint8_t* to_palette() const { return gif_colors_ < bmp_colors_ ? to_palette_.data() : nullptr; }
+    // Gives back the per-pixel memory when it is large; a small one is kept for the next picture.
+    void release_numbers();
 
 private:
     Status number_colours(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height, bool interlaced);
+    std::uint32_t colour_of(std::uint32_t pixel);
     std::uint32_t add_colour(std::uint32_t adjusted);
     Status reduce();
 
@@ -53,12 +58,16 @@ private:
     // keys stored as colour + 1 so that 0 marks a free slot.
     std::vector<std::uint32_t> map_keys_;
     std::vector<std::uint16_t> map_numbers_;
+    // Recently seen raw pixel values (+ 1) and their colour numbers: most pixels are found here without
+    // adjusting or probing.
+    std::vector<std::uint32_t> recent_keys_;
+    std::vector<std::uint16_t> recent_numbers_;
 
     std::vector<std::uint32_t> colours_;  // adjusted 0x00RRGGBB per colour number
     std::vector<std::uint32_t> counts_;
-    std::vector<std::uint16_t> numbers_;  // colour number of each pixel in output order
+    std::unique_ptr<std::uint16_t[]> numbers_;  // colour number of each pixel in output order
+    std::size_t numbers_capacity_ = 0;
     std::vector<std::uint8_t> to_palette_;  // palette index per colour number
-    std::vector<std::uint8_t> indexes_;
 
     std::int32_t bmp_colors_ = 0;
     std::int32_t singletons_ = 0;

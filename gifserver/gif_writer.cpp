@@ -1,7 +1,9 @@
 #include "gif_writer.h"
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace tessora {
 
@@ -84,42 +86,69 @@ private:
     int pending_ = 0;
 };
 
+}  // namespace
+
 // The dictionary as a map from (prefix code, index) to code: a string is only ever looked up as a known
 // string followed by one index, so this finds exactly the strings a whole-string table would.
+// A direct table, one row of children per code, answers with one load; an entry is believed only when
+// the code it names is live and was given to exactly this (prefix, index), so nothing is ever cleared:
+// entries left from an earlier table or picture fail that test.
 class Dictionary {
 public:
-    Dictionary() { clear(); }
-    void clear() { std::memset(slots_, 0, sizeof slots_); }
+    // Rows of 2^index_bits children per code. Given strings are forgotten: a code below the first of
+    // this picture (a root of a picture with a larger table) must never look given.
+    void start(int index_bits) {
+        std::fill(std::begin(strings_), std::end(strings_), 0);
+        index_bits_ = index_bits;
+        const std::size_t size = std::size_t(kMaxCode + 1) << index_bits;
+        if (children_.size() < size)
+            children_.resize(size, 0);
+    }
 
-    // The code of `prefix` followed by `index`, or 0 with `slot` set to where it goes.
-    std::uint32_t find(std::uint32_t prefix, std::uint32_t index, std::uint32_t& slot) const {
-        const std::uint32_t key = prefix << 8 | index;
-        for (slot = (key * 0x9E3779B1u) >> (32 - kSlotBits);; slot = (slot + 1) & (kSlots - 1)) {
-            const std::uint32_t entry = slots_[slot];
-            if (entry == 0)
-                return 0;
-            if (entry >> 12 == key)
-                return entry & kMaxCode;
+    // A view for the coding loop, so that nothing is reloaded through `this` per pixel.
+    struct View {
+        std::uint16_t* children;
+        std::uint32_t* strings;
+        int index_bits;
+
+        std::uint32_t find(std::uint32_t prefix, std::uint32_t index, std::uint32_t live_below) const {
+            const std::uint32_t code = children[prefix << index_bits | index];
+            return code < live_below && strings[code] == (prefix << 8 | index) + 1 ? code : 0;
         }
-    }
-    void insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t index, std::uint32_t code) {
-        slots_[slot] = (prefix << 8 | index) << 12 | code;
-    }
+        void insert(std::uint32_t prefix, std::uint32_t index, std::uint32_t code) const {
+            children[prefix << index_bits | index] = static_cast<std::uint16_t>(code);
+            strings[code] = (prefix << 8 | index) + 1;
+        }
+    };
+    View view() { return {children_.data(), strings_, index_bits_}; }
 
 private:
-    static constexpr int kSlotBits = 14;  // 16384 slots for at most 4094 strings
-    static constexpr std::uint32_t kSlots = 1u << kSlotBits;
-    std::uint32_t slots_[kSlots];  // key (20 bits) above code (12 bits); 0 is free, as codes start above 3
+    int index_bits_ = 0;
+    std::vector<std::uint16_t> children_;
+    std::uint32_t strings_[kMaxCode + 1] = {};  // (prefix, index) + 1 of each given code; 0 for none
 };
 
-bool compress(const GifImage& image, int m, ByteSink& sink) {
+namespace {
+
+// Palette indexes straight from the colour numbers, or through the reduction's mapping.
+struct SameIndex {
+    std::uint32_t operator()(std::uint16_t number) const { return number; }
+};
+struct MappedIndex {
+    const std::uint8_t* to_palette;
+    std::uint32_t operator()(std::uint16_t number) const { return to_palette[number]; }
+};
+
+template <typename IndexOf>
+bool compress(const GifImage& image, int m, ByteSink& sink, Dictionary& dictionary, IndexOf index_of) {
     const std::uint32_t clear_code = 1u << m;
     const std::uint32_t end_code = clear_code + 1;
     const std::uint32_t first_code = clear_code + 2;
     const std::size_t n = std::size_t(image.width) * image.height;
 
     BitPacker bits(sink);
-    auto dictionary = std::make_unique<Dictionary>();
+    dictionary.start(m);  // palette indexes lie below 2^m
+    const Dictionary::View table = dictionary.view();
     int width = m + 1;
     std::uint32_t next_code = first_code;
     if (!bits.emit(clear_code, width))
@@ -127,19 +156,18 @@ bool compress(const GifImage& image, int m, ByteSink& sink) {
     if (n == 0)
         return bits.emit(end_code, width) && bits.flush();
 
-    const std::uint8_t* indexes = image.indexes;
-    std::uint32_t current = indexes[0];
+    const std::uint16_t* numbers = image.numbers;
+    std::uint32_t current = index_of(numbers[0]);
     for (std::size_t j = 1; j < n; ++j) {
-        const std::uint32_t k = indexes[j];
-        std::uint32_t slot;
-        if (const std::uint32_t code = dictionary->find(current, k, slot)) {
+        const std::uint32_t k = index_of(numbers[j]);
+        if (const std::uint32_t code = table.find(current, k, next_code)) {
             current = code;
             continue;
         }
         if (!bits.emit(current, width))
             return false;
         const std::uint32_t c = next_code++;
-        dictionary->insert(slot, current, k, c);
+        table.insert(current, k, c);
         current = k;
         if (c == kMaxCode) {
             // The last code is given out but never used: the table starts again.
@@ -147,7 +175,6 @@ bool compress(const GifImage& image, int m, ByteSink& sink) {
                 return false;
             width = m + 1;
             next_code = first_code;
-            dictionary->clear();
         } else if (c > (1u << width) - 1) {
             ++width;
         }
@@ -170,7 +197,14 @@ int min_code_size(std::int32_t colours) {
     return a < 1 ? 2 : a + 1;
 }
 
+GifWriter::GifWriter() : dictionary_(std::make_unique<Dictionary>()) {}
+GifWriter::~GifWriter() = default;
+
 WriteResult write_gif(const GifImage& image, std::uint8_t* out, std::size_t capacity) {
+    return GifWriter().write(image, out, capacity);
+}
+
+WriteResult GifWriter::write(const GifImage& image, std::uint8_t* out, std::size_t capacity) {
     ByteSink sink(out, capacity);
     auto fail = [&] { return WriteResult{kStatusSubscript, sink.length()}; };
     const int a = colour_table_size_field(image.colours);
@@ -192,7 +226,9 @@ WriteResult write_gif(const GifImage& image, std::uint8_t* out, std::size_t capa
     if (!sink.put(kImageSeparator) || !sink.put16(0) || !sink.put16(0) || !sink.put16(image.width) ||
         !sink.put16(image.height) || !sink.put(image.interlaced ? kInterlaceFlag : 0) || !sink.put(std::uint8_t(m)))
         return fail();
-    if (!compress(image, m, sink) || !sink.close_data() || !sink.put(kTrailer))
+    const bool coded = image.to_palette ? compress(image, m, sink, *dictionary_, MappedIndex{image.to_palette})
+                                        : compress(image, m, sink, *dictionary_, SameIndex{});
+    if (!coded || !sink.close_data() || !sink.put(kTrailer))
         return fail();
     return {kOk, sink.length()};
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "status.h"
 
@@ -13,10 +14,11 @@ namespace tessora {
 struct GifImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    bool interlaced = false;  // only sets the flag: the indexes already come in interlaced order
+    bool interlaced = false;  // only sets the flag: the pixels already come in interlaced order
     const std::uint32_t* palette = nullptr;  // 0x00BBGGRR
     std::int32_t colours = 0;                // 0 to 256
-    const std::uint8_t* indexes = nullptr;   // width x height palette indexes in output order
+    const std::uint16_t* numbers = nullptr;  // width x height colour numbers in output order
+    const std::uint8_t* to_palette = nullptr;  // palette index per colour number; null: the same number
 };
 
 // The size field of the colour table: the table has 2^(size + 1) entries.
@@ -29,6 +31,23 @@ struct WriteResult {
     std::size_t length = 0;  // bytes written (the whole file on success)
 };
 
+class Dictionary;
+
+// Keeps its dictionary's memory from one picture to the next.
+class GifWriter {
+public:
+    GifWriter();
+    ~GifWriter();
+    GifWriter(const GifWriter&) = delete;
+    GifWriter& operator=(const GifWriter&) = delete;
+
+    WriteResult write(const GifImage& image, std::uint8_t* out, std::size_t capacity);
+
+private:
+    std::unique_ptr<Dictionary> dictionary_;
+};
+
+// One picture with a writer of its own.
 WriteResult write_gif(const GifImage& image, std::uint8_t* out, std::size_t capacity);
 
 }  // namespace tessora

@@ -1,6 +1,7 @@
 #include "makegif.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,6 +18,28 @@ namespace {
 constexpr std::int64_t kMaxGifSide = 65535;
 // The output array holds at most this much more than one byte per pixel.
 constexpr std::uint64_t kOutputSlack = 64;
+// Working memory above this many pixels is given back after the call.
+constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
+
+// Makes `buffer` hold at least `size` elements (contents undefined).
+template <typename T>
+T* reserve(std::unique_ptr<T[]>& buffer, std::size_t& capacity, std::size_t size) {
+    if (capacity < size) {
+        buffer.reset();
+        capacity = 0;
+        buffer.reset(new T[size]);
+        capacity = size;
+    }
+    return buffer.get();
+}
+
+template <typename T>
+void trim(std::unique_ptr<T[]>& buffer, std::size_t& capacity) {
+    if (capacity > kKeptPixels) {
+        buffer.reset();
+        capacity = 0;
+    }
+}
 
 }  // namespace
 
@@ -103,7 +126,9 @@ HRESULT MakeGIFObject::MakeGIF(std::int32_t* hDC, std::int32_t* hImage, SAFEARRA
     } catch (const std::bad_alloc&) {
         status = kStatusOutOfMemory;
     }
-    colours_.release_indexes();
+    colours_.release_numbers();
+    trim(pixels_, pixels_capacity_);
+    trim(file_, file_capacity_);
     if (!status.ok())
         error_text_ = status.text;
     *result = status.number;
@@ -128,52 +153,47 @@ Status MakeGIFObject::convert(std::uint32_t dc, std::uint32_t bitmap, SAFEARRAY*
 
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
-    Status status;
-    {
-        std::vector<std::uint32_t> pixels(std::size_t(w) * h);
-        info.biBitCount = 32;
-        info.biCompression = gdi::kBiRgb;
-        if (gdi::GetDIBits(dc, bitmap, 0, h, pixels.data(), &info, gdi::kDibRgbColors) == 0)
-            return kStatusBitmapData;
-        bool interlaced = Interlaced != VARIANT_FALSE;
-        status = colours_.build(pixels.data(), w, h, interlaced);
-        if (!interlaced)
-            Interlaced = VARIANT_FALSE;
-        BMPColors = colours_.bmp_colors();
-        Singletons = colours_.singletons();
-        GIFColors = colours_.gif_colors();
-    }
+    std::uint32_t* pixels = reserve(pixels_, pixels_capacity_, std::size_t(w) * h);
+    info.biBitCount = 32;
+    info.biCompression = gdi::kBiRgb;
+    if (gdi::GetDIBits(dc, bitmap, 0, h, pixels, &info, gdi::kDibRgbColors) == 0)
+        return kStatusBitmapData;
+    bool interlaced = Interlaced != VARIANT_FALSE;
+    const Status status = colours_.build(pixels, w, h, interlaced);
+    if (!interlaced)
+        Interlaced = VARIANT_FALSE;
+    BMPColors = colours_.bmp_colors();
+    Singletons = colours_.singletons();
+    GIFColors = colours_.gif_colors();
     if (!status.ok())
         return status;
     return write(bytes);
 }
 
 Status MakeGIFObject::write(SAFEARRAY** bytes) {
+    // The file is written into a buffer of w x h + 64 bytes (error 9 past its end), then handed over in
+    // an array of exactly its length, lower bound 1.
     const std::uint64_t capacity = std::uint64_t(GIFwidth) * std::uint64_t(GIFheight) + kOutputSlack;
-    if (capacity > 0xFFFFFFFFu)
-        return kStatusOutOfMemory;  // more than a byte array can hold
+    std::uint8_t* file = reserve(file_, file_capacity_, static_cast<std::size_t>(capacity));
     if (*bytes) {
         SafeArrayDestroy(*bytes);
         *bytes = nullptr;
     }
-    *bytes = SafeArrayCreateVector(VT_UI1, 1, static_cast<ULONG>(capacity));
-    if (!*bytes)
-        return kStatusOutOfMemory;
-
     GifImage image;
     image.width = static_cast<std::uint32_t>(GIFwidth);
     image.height = static_cast<std::uint32_t>(GIFheight);
     image.interlaced = Interlaced != VARIANT_FALSE;
     image.palette = colours_.palette().data();
     image.colours = GIFColors;
-    image.indexes = colours_.indexes().data();
-    const WriteResult written = write_gif(image, static_cast<std::uint8_t*>((*bytes)->pvData), capacity);
-    colours_.release_indexes();
+    image.numbers = colours_.numbers();
+    image.to_palette = colours_.to_palette();
+    const WriteResult written = writer_.write(image, file, static_cast<std::size_t>(capacity));
     if (!written.status.ok())
         return written.status;
-    const SAFEARRAYBOUND bound{static_cast<ULONG>(written.length), 1};
-    if (FAILED(SafeArrayRedim(*bytes, &bound)))
+    *bytes = SafeArrayCreateVector(VT_UI1, 1, static_cast<ULONG>(written.length));
+    if (!*bytes)
         return kStatusOutOfMemory;
+    std::memcpy((*bytes)->pvData, file, written.length);
     return kOk;
 }
 

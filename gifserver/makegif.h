@@ -3,9 +3,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "colour_table.h"
+#include "gif_writer.h"
 #include "makegif_interface.h"
 #include "status.h"
 
@@ -81,6 +83,12 @@ private:
     std::int32_t GIFColors = 0;
 
     ColourTable colours_;
+    GifWriter writer_;
+    // Working memory kept from one picture to the next (frames come at one size), unless it is large.
+    std::unique_ptr<std::uint32_t[]> pixels_;
+    std::size_t pixels_capacity_ = 0;
+    std::unique_ptr<std::uint8_t[]> file_;
+    std::size_t file_capacity_ = 0;
 };
 
 // The server's version: 2.2.0.

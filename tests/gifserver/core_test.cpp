@@ -164,6 +164,24 @@ TEST(GifWriter, DictionaryStartsAgainAfterCode4095) {
     EXPECT_EQ(decoded.error, "");
 }
 
+TEST(GifWriter, AWriterKeptBetweenPicturesWritesWhatAFreshOneWrites) {
+    // Table sizes up and down: codes that were strings of one picture are roots of the next.
+    tessora::GifWriter kept;
+    std::mt19937 random(5);
+    for (const std::int32_t colours : {3, 64, 2, 200, 5, 16, 2, 256, 4}) {
+        SCOPED_TRACE(colours);
+        const std::uint32_t w = 90, h = 70;
+        std::vector<std::uint8_t> indexes(w * h);
+        for (std::size_t j = 0; j < indexes.size(); ++j)
+            indexes[j] = std::uint8_t((j / 50 + (j % 7 == 0 ? random() : 0)) % colours);
+        std::vector<std::uint8_t> fresh, reused;
+        ASSERT_EQ(write_indexes(indexes, w, h, colours, fresh).status.number, 0);
+        ASSERT_EQ(write_indexes(indexes, w, h, colours, reused, false, &kept).status.number, 0);
+        EXPECT_EQ(reused, fresh);
+        EXPECT_EQ(strict::read(reused).indexes, indexes);
+    }
+}
+
 TEST(GifWriter, FileLargerThanPixelsPlus64FailsWithError9) {
     // 16 x 16 with 256 colours: the colour table alone is larger than 320 bytes.
     std::vector<std::uint32_t> pixels(256);

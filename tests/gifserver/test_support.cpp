@@ -17,7 +17,7 @@ Encoded encode(const std::vector<std::uint32_t>& pixels, std::uint32_t width, st
         return e;
     std::vector<std::uint8_t> buffer(std::size_t(width) * height + 64);
     tessora::GifImage image{width, height, e.interlaced, table.palette().data(), table.gif_colors(),
-                            table.indexes().data()};
+                            table.numbers(), table.to_palette()};
     const auto written = tessora::write_gif(image, buffer.data(), buffer.size());
     e.status = written.status;
     if (e.status.ok()) {
@@ -28,13 +28,16 @@ Encoded encode(const std::vector<std::uint32_t>& pixels, std::uint32_t width, st
 }
 
 tessora::WriteResult write_indexes(const std::vector<std::uint8_t>& indexes, std::uint32_t width, std::uint32_t height,
-                                   std::int32_t colours, std::vector<std::uint8_t>& file, bool interlaced) {
+                                   std::int32_t colours, std::vector<std::uint8_t>& file, bool interlaced,
+                                   tessora::GifWriter* writer) {
     std::vector<std::uint32_t> palette(256);
     for (std::size_t i = 0; i < palette.size(); ++i)
         palette[i] = std::uint32_t(i) * 0x010101u;
     file.assign(std::size_t(width) * height + 64, 0);
-    tessora::GifImage image{width, height, interlaced, palette.data(), colours, indexes.data()};
-    const auto written = tessora::write_gif(image, file.data(), file.size());
+    const std::vector<std::uint16_t> numbers(indexes.begin(), indexes.end());
+    tessora::GifImage image{width, height, interlaced, palette.data(), colours, numbers.data(), nullptr};
+    const auto written = writer ? writer->write(image, file.data(), file.size())
+                                : tessora::write_gif(image, file.data(), file.size());
     if (written.status.ok())
         file.resize(written.length);
     return written;

@@ -23,8 +23,10 @@ Encoded encode(const std::vector<std::uint32_t>& pixels, std::uint32_t width, st
                bool interlaced = false);
 
 // The writer alone over given palette indexes.
+// `writer` may be one kept from earlier pictures, as the server keeps it.
 tessora::WriteResult write_indexes(const std::vector<std::uint8_t>& indexes, std::uint32_t width, std::uint32_t height,
-                                   std::int32_t colours, std::vector<std::uint8_t>& file, bool interlaced = false);
+                                   std::int32_t colours, std::vector<std::uint8_t>& file, bool interlaced = false,
+                                   tessora::GifWriter* writer = nullptr);
 
 struct Decoded {
     std::string error;  // empty on success
