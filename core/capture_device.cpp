@@ -88,9 +88,9 @@ vc_driver::vc_driver(capture_state& capture) : capture_(capture) {
     prompt->set_fore_color(0x00FFFFFF);
 
     Image1 = new tk::ImageBox(form.get(), "Image1");
-    Image1->move(240, 240, 480, 480);
+    Image1->move(240, 660, 360, 360);
     Image2 = new tk::ImageBox(form.get(), "Image2");
-    Image2->move(kWidth - 720, 240, 480, 480);
+    Image2->move(kWidth - 600, 660, 360, 360);
 
     driver = new tk::ListBox(form.get(), "driver");
     driver->move(240, 1080, 4395, 1500);
