@@ -76,6 +76,14 @@ public:
     void stamp();
     bool pip_switch_on() const;
 
+    // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
+    // the area that owns the operation lands) ----------------------------------------------------------
+    void end_run();                                     // run control
+    void show_waiting();                                // update interval
+    void update_history(std::int16_t& slot, bool& result);  // history strip
+    void ftp_close_session();                           // FTP publishing: Quit an open Inter-A session
+    void ftp_abort();                                   // FTP publishing: Abort, at unload
+
     // ---- logs and status bar ---------------------------------------------------------------------------
     void statusupd(const QString& stuff);
     void log_error(const QString& text);
