@@ -1,5 +1,6 @@
 #include "makegif.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -153,7 +154,8 @@ Status MakeGIFObject::convert(std::uint32_t dc, std::uint32_t bitmap, SAFEARRAY*
 
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
-    std::uint32_t* pixels = reserve(pixels_, pixels_capacity_, std::size_t(w) * h);
+    // Never a null buffer: GetDIBits would take that for a description request.
+    std::uint32_t* pixels = reserve(pixels_, pixels_capacity_, std::max<std::size_t>(std::size_t(w) * h, 1));
     info.biBitCount = 32;
     info.biCompression = gdi::kBiRgb;
     if (gdi::GetDIBits(dc, bitmap, 0, h, pixels, &info, gdi::kDibRgbColors) == 0)

@@ -5,6 +5,7 @@
 
 #include "com_fixture.h"
 #include "platform/gdi/dib.h"
+#include "strict_reader.h"
 
 namespace {
 
@@ -77,4 +78,25 @@ TEST_F(FakeDisplayMakeGif, FailedPixelReadGivesItsOwnError) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(number(&_MakeGIF::get_BMPColors), 1);
     SafeArrayDestroy(bytes);
+}
+
+TEST_F(FakeDisplayMakeGif, ZeroSizesNeverCrash) {
+    // No rows: the pixel read copies nothing and fails. No columns: an empty image, still a whole file.
+    struct Case { std::int32_t w, h; std::int32_t result; };
+    for (const Case c : {Case{10, 0, -2147220502}, Case{0, 0, -2147220502}, Case{0, 10, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        g_display = {c.w, c.h, false, 0};
+        std::int32_t dc = 1, bitmap = 2, result = -1;
+        SAFEARRAY* bytes = nullptr;
+        ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+        EXPECT_EQ(result, c.result);
+        if (c.result == 0) {
+            ASSERT_NE(bytes, nullptr);
+            const auto* data = static_cast<const std::uint8_t*>(bytes->pvData);
+            const std::vector<std::uint8_t> file(data, data + bytes->rgsabound[0].cElements);
+            EXPECT_EQ(strict::read(file).error, "");
+            EXPECT_EQ(number(&_MakeGIF::get_GIFColors), 0);
+        }
+        SafeArrayDestroy(bytes);
+    }
 }
