@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "pipeline_fixture.h"
 
 namespace {
@@ -198,6 +200,43 @@ TEST_F(FramePipeline, MeterClockNearMidnight) {
         ASSERT_TRUE(win->cmdgrab());
         EXPECT_EQ(win->st.app.vload_sum, c.counted) << c.start.toString().toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FramePipeline, FullScreenCopyFollowsEveryFrameOnlyWhileOpen) {
+    start_live();
+    auto* big = new tk::PictureBox(win->form.get(), "bigimg");
+    big->set_border_style(0);
+    big->move(0, 0, 80 * 15, 60 * 15);
+    win->bigimg = big;
+    device->picture = striped(40, 40, true);
+    win->st.capture.full_screen = true;
+    ASSERT_TRUE(win->cmdgrab());
+    // Stretched to the whole picture: each frame pixel covers 2 x 1.5 pixels of the full-screen view.
+    const QImage shown = big->image();
+    ASSERT_EQ(shown.size(), QSize(80, 60));
+    for (int x = 0; x < 80; ++x)
+        ASSERT_EQ(shown.pixel(x, 30), device->picture.pixel(x / 2, 0)) << x;
+    big->cls();
+    const QImage empty = big->image();
+    win->st.capture.full_screen = false;
+    ASSERT_TRUE(win->cmdgrab());
+    EXPECT_EQ(big->image(), empty);
+}
+
+TEST_F(FramePipeline, ComposeFailureIsLoggedAndSkipsTheRestOfTheFrame) {
+    start_live();
+    win->PicCopied->on_change = [] { throw std::runtime_error("disk full"); };
+    EXPECT_FALSE(win->cmdgrab());
+    EXPECT_EQ(error_lines(), QStringList{"12:00:00 VP CG Error:disk full"});
+    EXPECT_EQ(win->st.app.vload_count, 0);  // the meter step was skipped
+    EXPECT_EQ(win->st.capture.stamp_target, nullptr);
+    win->PicCopied->on_change = nullptr;
+    EXPECT_TRUE(win->cmdgrab());
+    EXPECT_EQ(win->st.app.vload_count, 1);
 }
 
 }  // namespace
