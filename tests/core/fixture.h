@@ -41,6 +41,8 @@ struct CoreFixture : ::testing::Test {
         services.capture = &capture_system;
         services.clipboard = &clipboard;
         win = std::make_unique<vp::velmira>(services);
+        // Nobody clicks the modal driver list in a test: answer it with its first entry.
+        win->driver_list->on_shown = [this] { win->driver_list->Command1->click(); };
         win->program_folder = folder.path();
         win->st.app.app_path = folder.path() + "/";
         win->st.app.screen_colors = 256;
