@@ -3,13 +3,21 @@
 
 namespace vp {
 
-void velmira::end_run() {}
-void velmira::show_waiting() {}
-void velmira::update_history(std::int16_t& slot, bool& result) {
-    (void)slot;
-    result = false;
-}
-void velmira::ftp_close_session() {}
-void velmira::ftp_abort() {}
+void velmira::scrsave() {}
+void velmira::menu_ifx_Click() {}
+void velmira::menu_ssettings_Click() {}
+void velmira::imgreset() {}
+
+// Stamp switches and the autopilot's arming box.
+void toolbar::txtbox_fix() {}
+void toolbar::both_fix() {}
+void toolbar::timefix() {}
+void toolbar::datefix() {}
+void toolbar::frame_fix() {}
+void toolbar::draw_fix() {}
+void toolbar::pip_fix() {}
+void toolbar::auto_on_Click() {}
+void velmira::show_quitform() {}
+void velmira::hide_quitform() {}
 
 }  // namespace vp

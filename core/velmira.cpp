@@ -147,9 +147,13 @@ velmira::velmira(tk::Services& s)
     animation_pause = [this] { wait(0.015); };
     create_controls();
     create_menus();
+    create_transfer_panel();
+    create_history_strip();
+    setup_ftp();
     driver_list = std::make_unique<vc_driver>(st.capture);
     vptime = std::make_unique<tk::Timer>("vptime", 100, true);
     vptime->on_tick = [this] { vptime_Timer(); };
+    init_run_control();
 }
 
 velmira::~velmira() = default;
@@ -206,6 +210,7 @@ void velmira::create_controls() {
     PicCopied->set_scale_mode(tk::ScaleMode::pixels);
     PicCopied->move(kViewLeft, kViewTop, kViewWidth, kViewHeight);
     PicCopied->hide();
+    PicCopied->on_change = [this] { PicCopied_Change(); };
     fallbox = new tk::ImageBox(m1, "fallbox");
     fallbox->set_stretch(true);
     fallbox->hide();
@@ -226,7 +231,7 @@ void velmira::create_controls() {
     fontlist->move(9600, 4200, 1800, 600);
     fontlist->hide();
 
-    toolbar = std::make_unique<vp::toolbar>();
+    toolbar = std::make_unique<vp::toolbar>(*this);
 }
 
 void velmira::create_menus() {
@@ -247,6 +252,7 @@ void velmira::create_menus() {
     menu("menu_source")->on_click = [this] { menu_source_Click(); };
     menu("menu_format")->on_click = [this] { menu_format_Click(); };
     menu("menu_display")->on_click = [this] { menu_display_Click(); };
+    menu("menu_prsm_dump")->on_click = [this] { menu_prsm_dump_Click(); };
 }
 
 void velmira::load_pictures() {
@@ -294,6 +300,7 @@ void velmira::load_step() {
     if (!st.app.app_path.endsWith(QLatin1Char('/')))
         st.app.app_path += QLatin1Char('/');
     load_pictures();
+    toolbar->load_pictures(st.app.app_path);
     st.run.make_gif = false;                                              // 3
     st.run.running = false;
     m1->set_picture(pics.panel);                                          // 4 (the panel's own picture)

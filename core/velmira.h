@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,8 @@
 #include "toolbar.h"
 
 namespace vp {
+
+class picture_viewer_control;
 
 class velmira {
 public:
@@ -81,8 +84,111 @@ public:
     void end_run();                                     // run control
     void show_waiting();                                // update interval
     void update_history(std::int16_t& slot, bool& result);  // history strip
-    void ftp_close_session();                           // FTP publishing: Quit an open Inter-A session
+    // FTP publishing: in Inter-A, with a session open, "SYS: Closing connection." and Quit (end_run's step).
+    void ftp_close_session();
     void ftp_abort();                                   // FTP publishing: Abort, at unload
+    // Called by the palette's command buttons.
+    void scrsave();                                     // full-screen view
+    void menu_ifx_Click();                              // image effects panel
+    void menu_ssettings_Click();                        // profile save panel
+    void imgreset();                                    // imaging reset
+    void show_quitform();                               // goodbye window: load and show it (its animation, sound)
+    void hide_quitform();                               // goodbye window
+
+    // ---- GIF step (gif_step.cpp) ------------------------------------------------------------------------
+    // PicCopied's Change handler: converts a frame marked by make_gif and writes VELCAP01.GIF.
+    void PicCopied_Change();
+    void menu_prsm_dump_Click();
+    // cmdgrab's result says only that a frame reached PicCopied. gif_written says whether the GIF step wrote
+    // VELCAP01.GIF: every converting step sets it false first and true once the file is in place. The turn
+    // clears it before its publish grab (a frozen or failed grab runs no step) and reads it afterwards.
+    bool gif_written = false;
+
+    // ---- transfer setup panel and history strip (transfer_setup.cpp, history.cpp) ----------------------
+    // Opens the panel and returns when it is hidden again (OK, Esc, or any other hide).
+    void menu_setup_Click();
+    void Command9_Click();
+    void internet_Click();
+    void INTERB_Click();
+    void intranet_Click();
+    // Esc hides the panel; the key handler of the panel, its options, OK and the server, user and password
+    // boxes.
+    void m2_KeyPress(int& KeyAscii);
+    // Enter in the path box moves the focus to OK in Intranet mode.
+    void destpath_KeyPress(int& KeyAscii);
+    // For loaders: sets the panel's controls, and so st.transfer and tmode, to the given settings.
+    void set_transfer_settings(const transfer_settings& t);
+    // The panel's controls are the transfer settings; st.transfer follows every change of them.
+    tk::PictureBox* m2 = nullptr;
+    tk::OptionButton *internet = nullptr, *INTERB = nullptr, *intranet = nullptr;
+    tk::TextBox *hostaddr = nullptr, *destpath = nullptr, *username = nullptr, *password = nullptr;
+    tk::CommandButton* Command9 = nullptr;
+    tk::Label *ftp_server_label = nullptr, *username_label = nullptr, *password_label = nullptr;
+    // The history strip: viewers pic1..pic5 and their time labels tim1..tim5 (index 0 is slot 1).
+    std::array<picture_viewer_control*, 5> pic{};
+    std::array<tk::Label*, 5> tim{};
+
+    // ---- run turn, intranet copy and FTP publishing (run_turn.cpp, ftp_publishing.cpp) -----------------
+    // The FTP control the turn drives (services.ftp; null when the program has none).
+    ftp::FtpControl* FTP() const { return services.ftp; }
+    // Binds the control's events to the handlers below and makes the server address label; run once by the
+    // constructor.
+    void setup_ftp();
+    void FTP_Connected();
+    void FTP_Trace(const QString& text);
+    void FTP_TransferDone();
+    void FTP_SendDone();
+    void FTP_Query();
+    void FTP_Prompt();
+    void FTP_Error(std::int32_t code, const QString& text);
+    void FTP_SocketError(int code);
+    // Steps of a publishing turn. countdown() returns false when the run ended while counting down.
+    // publish_grab() returns true when there is a picture to publish: the GIF step wrote it from the frame
+    // just grabbed, or the video is frozen and the last one is sent again.
+    bool countdown();
+    bool publish_grab();
+    void publish_intranet();
+    // Each returns true when the transfer left the run active (the turn goes on to show_waiting).
+    bool inter_a_sequence(double publish_start);
+    bool inter_b_sequence(double publish_start);
+    void draw_ftp_gauge(double publish_start);
+    // The transfer wait of both sequences: transfer animation and live preview until the transfer ends.
+    void ftp_transfer_wait(bool once);
+    // Whole seconds on the monotonic clock: the countdown's and the gauge's clock.
+    double turn_clock() const;
+    // Backstops of the turn's FTP waits, in seconds on the monotonic clock, behind the control's own
+    // timeouts: a wait that outlives its bound ends the run.
+    double ftp_login_bound_s = 240;
+    double ftp_transfer_bound_s = 900;
+    tk::Label* ipnum = nullptr;
+    // A reply line beginning with "530" arrived since the current login began.
+    bool ftp_login_refused = false;
+    // An error event of the current sequence has already ended the run through end_run.
+    bool ftp_error_ended_run = false;
+    // Owns the Qt connections of the control's events; releasing it unbinds them.
+    std::shared_ptr<void> ftp_binding;
+
+    // ---- run control, pause and freeze, audio and help (run_control.cpp, interval.cpp, pause_freeze.cpp,
+    // audio_help.cpp) ----------------------------------------------------------------------------------
+    // Wires the menus, the close box and holdtimer to their handlers; called once by the constructor.
+    void init_run_control();
+    void menu_run_Click();
+    void menu_stop_Click();
+    void menu_pause_Click();
+    void menu_quit_Click();
+    // The unload event: the shutdown. It runs once and ends the program.
+    void Form_Unload();
+    void shutdown();
+    bool shutting_down = false;
+    void menu_freeze_Click();
+    void holdtimer_Timer();
+    std::unique_ptr<tk::Timer> holdtimer;  // blinks the freeze button while frozen
+    void menu_soundfxtog_Click();
+    void volup();
+    void voldown();
+    void step_volume(std::int32_t step);
+    void smixer();
+    void showhelp();
 
     // ---- logs and status bar ---------------------------------------------------------------------------
     void statusupd(const QString& stuff);
@@ -135,6 +241,9 @@ public:
 
 private:
     void create_controls();
+    void create_transfer_panel();
+    void show_transfer_mode(transfer_mode mode);
+    void create_history_strip();
     void create_menus();
     void load_pictures();
     void count_profiles_and_presets();

@@ -109,6 +109,8 @@ void Control::set_border_style(int style) {
 void Control::apply_border() {
     if (auto* frame = qobject_cast<QFrame*>(widget_))
         frame->setFrameStyle(border_style_ ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    else
+        widget_->update();  // widgets that draw their own border
 }
 
 void Control::set_back_color(Colorref c) {
@@ -165,6 +167,9 @@ void Control::fire_mouse(int kind, int button, int shift, double px, double py) 
     case detail::kUp:
         if (on_mouse_up)
             guarded([&] { on_mouse_up(ev); });
+        if (click_on_release_ && on_click && button == int(MouseButton::left) && px >= 0 && py >= 0 &&
+            px < widget_->width() && py < widget_->height())
+            guarded(on_click);
         break;
     case detail::kMove:
         if (on_mouse_move)
@@ -199,6 +204,7 @@ protected:
 
 Panel::Panel(Control* parent, QString name) : Control(parent, std::move(name), new PanelWidget(parent_widget(parent))) {
     widget()->setMouseTracking(true);
+    set_click_on_release(true);
 }
 
 void Panel::set_picture(const QImage& picture) {
@@ -211,6 +217,7 @@ void Panel::set_picture(const QImage& picture) {
 Label::Label(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QLabel>(parent_widget(parent))) {
     widget()->setMouseTracking(true);
+    set_click_on_release(true);
     set_caption(caption);
     set_transparent(true);
 }

@@ -103,12 +103,16 @@ public:
 
     // Called by widgets; each runs a handler and keeps exceptions from crossing into Qt.
     void fire_mouse(int kind, int button, int shift, double px, double py);
+    // For controls without a click of their own (pictures, labels): a left-button release over the control
+    // that was pressed runs Click after MouseUp.
+    bool click_on_release() const { return click_on_release_; }
     static void guarded(const std::function<void()>& handler);
 
 protected:
     virtual void apply_geometry();
     virtual void apply_border();
     virtual void apply_colors();
+    void set_click_on_release(bool on) { click_on_release_ = on; }
 
 private:
     Control* parent_ = nullptr;
@@ -119,6 +123,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     int border_style_ = 0;
+    bool click_on_release_ = false;
     Colorref back_color_ = 0x00C0C0C0;
     Colorref fore_color_ = 0x00000000;
     FontSpec font_;

@@ -39,14 +39,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!box || box->picture().isNull())
+        if (!box)
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (box->stretch())
-            p.drawImage(rect(), box->picture());
-        else
-            p.drawImage(0, 0, box->picture());
+        const int b = box->border_style() ? 1 : 0;
+        if (!box->picture().isNull()) {
+            if (box->stretch())
+                p.drawImage(rect().adjusted(b, b, -b, -b), box->picture());
+            else
+                p.drawImage(b, b, box->picture());
+        }
+        if (b) {
+            p.setPen(Qt::black);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
     }
 };
 
@@ -73,6 +80,7 @@ PictureBox::PictureBox(Control* parent, QString name)
     : Control(parent, std::move(name), new PictureWidget(parent ? parent->client_widget() : nullptr)) {
     static_cast<PictureWidget*>(widget())->box = this;
     widget()->setMouseTracking(true);
+    set_click_on_release(true);
     set_border_style(1);
     bitmap_ = gdi::CreateBitmap(1, 1);
     dc_ = gdi::CreateCompatibleDC(bitmap_);
@@ -300,6 +308,8 @@ void PictureBox::pset(double x, double y, Colorref color) {
 ImageBox::ImageBox(Control* parent, QString name)
     : Control(parent, std::move(name), new ImageWidget(parent ? parent->client_widget() : nullptr)) {
     static_cast<ImageWidget*>(widget())->box = this;
+    widget()->setMouseTracking(true);
+    set_click_on_release(true);
 }
 
 void ImageBox::set_picture(const QImage& picture) {

@@ -44,6 +44,9 @@ private:
     void forward(MouseKind kind, QMouseEvent* e) {
         if (!owner)
             return;
+        // Every control takes its own mouse events: none reach the control beneath it, and an accepted
+        // press makes Qt send the release (and the moves while held) to this control wherever the pointer is.
+        e->accept();
         const int button = kind == kMove ? button_of_buttons(e->buttons()) : button_of(e->button());
         owner->fire_mouse(kind, button, shift_of(e->modifiers()), e->position().x(), e->position().y());
     }

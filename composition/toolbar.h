@@ -1,0 +1,172 @@
+// The control palette window: a floating tool window beside the main window with the command buttons, the
+// stamp switches and their editors, the tip line, the stamp text box and the tab strip with five pages.
+// Every control is a public member under its own name; the palette keeps almost no state of its own.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common_controls.h"
+#include "control.h"
+#include "form.h"
+#include "picture_box.h"
+
+namespace vp {
+
+class velmira;
+
+class toolbar {
+public:
+    // The main window owns the palette; the buttons call its operations.
+    explicit toolbar(velmira& owner);
+    ~toolbar();
+    toolbar(const toolbar&) = delete;
+    toolbar& operator=(const toolbar&) = delete;
+
+    velmira& vm;
+
+    static constexpr double kWidth = 3000;
+    static constexpr double kDesignHeight = 6645;
+
+    // Puts each picture control's picture "<control name>.bmp" from the program folder (ending in "/").
+    // A missing file leaves the control without a picture.
+    void load_pictures(const QString& folder);
+
+    std::unique_ptr<tk::Form> form;
+
+    // ---- command buttons (rows at 60, 420, 780) --------------------------------------------------------
+    tk::PictureBox *screensaver = nullptr, *tlb_fx = nullptr, *Picture31 = nullptr, *Picture33 = nullptr,
+                   *Picture38 = nullptr, *tlb_hlp = nullptr, *tlb_quit = nullptr;
+    tk::PictureBox *Picture34 = nullptr, *tlb_pause = nullptr, *Picture27 = nullptr, *Picture11 = nullptr,
+                   *Picture35 = nullptr, *Picture36 = nullptr, *Picture39 = nullptr;
+    tk::PictureBox *tlb_clear = nullptr, *tlb_psets = nullptr, *tlb_hold = nullptr, *Picture14 = nullptr,
+                   *tlb_sfx = nullptr, *tlb_mixer = nullptr, *Picture8 = nullptr, *Picture12 = nullptr;
+
+    // ---- stamp switches (row at 1140): the border style is the stamp's on/off state -------------------
+    tk::PictureBox *Picture28 = nullptr, *tlb_both = nullptr, *Picture29 = nullptr, *tlb_date = nullptr,
+                   *tlb_framenum = nullptr, *tlb_draw = nullptr, *tlb_pip = nullptr;
+
+    // ---- stamp editors (hidden until their stamp is switched on) ---------------------------------------
+    tk::PictureBox *txt_c = nullptr, *both_c = nullptr, *time_c = nullptr, *date_c = nullptr, *frame_c = nullptr;
+    tk::Label *text_f = nullptr, *both_f = nullptr, *time_f = nullptr, *date_f = nullptr, *frame_f = nullptr;
+    tk::Label *text_p = nullptr, *both_p = nullptr, *time_p = nullptr, *date_p = nullptr, *frame_p = nullptr;
+    tk::Label *text_r = nullptr, *both_r = nullptr, *time_r = nullptr, *date_r = nullptr, *frame_r = nullptr;
+    tk::Label *draw_p = nullptr, *pip_s = nullptr, *pip_p = nullptr;
+
+    // Rotation and size editor boxes, hidden and out of sight until opened.
+    tk::PictureBox* rotatebox = nullptr;
+    tk::Slider* Slider4 = nullptr;
+    tk::Label* rotdegs = nullptr;
+    tk::PictureBox* rot_ok = nullptr;
+    tk::PictureBox* sizebox = nullptr;
+    tk::Slider* Slider6 = nullptr;
+    tk::Label* sizenum = nullptr;
+    tk::PictureBox* size_ok = nullptr;
+
+    // ---- text box, tip line ----------------------------------------------------------------------------
+    tk::PictureBox* Picture6 = nullptr;
+    tk::TextBox* s_txt = nullptr;
+    tk::Label* tip = nullptr;
+
+    // ---- picture holders, never shown ------------------------------------------------------------------
+    // th1's tag is the freeze blink phase ("1" at start).
+    tk::PictureBox *th1 = nullptr, *th2 = nullptr, *pauseylo = nullptr, *pausenor = nullptr, *sndon = nullptr,
+                   *sndoff = nullptr;
+
+    // ---- tab strip and its pages tt(0) .. tt(4) --------------------------------------------------------
+    tk::TabStrip* tabstrip = nullptr;
+    std::array<tk::PictureBox*, 5> tt{};
+
+    // Frequency page.
+    tk::Slider* slider1 = nullptr;  // seconds
+    tk::Slider* Slider2 = nullptr;  // minutes
+    tk::Slider* Slider3 = nullptr;  // hours
+    tk::Label *updh = nullptr, *updm = nullptr, *updf = nullptr;
+
+    // Autopilot page.
+    tk::CheckBox* auto_on = nullptr;
+    tk::Label *on_h = nullptr, *on_m = nullptr, *off_h = nullptr, *off_m = nullptr;
+    tk::ScrollBar *VScroll1 = nullptr, *VScroll2 = nullptr, *VScroll3 = nullptr, *VScroll4 = nullptr;
+    tk::CheckBox *on_a = nullptr, *on_p = nullptr, *off_a = nullptr, *off_p = nullptr;
+
+    // Images page: the stamp pictures; stamp_pictures[n - 1] is stamp number n.
+    tk::ImageBox *Image1 = nullptr, *picture1 = nullptr, *picture10 = nullptr, *Picture3 = nullptr,
+                 *Picture9 = nullptr, *Picture2 = nullptr, *Image2 = nullptr, *Image3 = nullptr, *Image4 = nullptr,
+                 *Image5 = nullptr, *Image6 = nullptr, *Image7 = nullptr, *Picture13 = nullptr,
+                 *picture16 = nullptr, *Picture24 = nullptr, *picture25 = nullptr, *Image8 = nullptr,
+                 *Image9 = nullptr;
+    std::array<tk::ImageBox*, 18> stamp_pictures{};
+
+    // Image Mode page.
+    tk::OptionButton *im_copy = nullptr, *im_and = nullptr, *im_merge2 = nullptr, *im_invert2 = nullptr,
+                     *im_invert = nullptr, *im_white = nullptr, *im_black = nullptr;
+
+    // Statistics page.
+    tk::Label *k_colors = nullptr, *k_singletons = nullptr, *qz_syscolors = nullptr;
+    tk::PictureBox* stats_icon = nullptr;
+
+    // ---- palette operations (each defined by its own area) ---------------------------------------------
+    void pauseall();
+    void hold_image();
+    void sfx_picfix();
+    void txtbox_fix();
+    void both_fix();
+    void timefix();
+    void datefix();
+    void frame_fix();
+    void draw_fix();
+    void pip_fix();
+    void auto_on_Click();
+    // The palette's own delay: pumps window events until `secs` seconds have passed.
+    void wait(float secs);
+    // Frequency page: each slider's label and update_interval; a slider's Change and Scroll are one handler.
+    void scr1();
+    void scr2();
+    void scr3();
+    void slider1_Change();
+    void Slider2_Change();
+    void Slider3_Change();
+
+    // ---- command buttons -------------------------------------------------------------------------------
+    // When the look is put back: before the call, after it, or there is no call.
+    enum class Order { look_first, call_first, look_only };
+    struct Command {
+        tk::PictureBox* toolbar::*button;
+        const char* name;
+        const char* tip;
+        const char* operation;         // the operation's name, as the tests see it
+        void (*call)(toolbar&);        // nullptr for look_only
+        Order order;
+    };
+    static const std::vector<Command>& commands();
+
+    // When set, a command button's release hands the operation's name here instead of calling it
+    // (tests record the wiring with it).
+    std::function<void(const char* operation)> operation_hook;
+
+    // The tab strip's Click: the selected tab's page to the front.
+    void tabstrip_Click();
+
+private:
+    void create_buttons();
+    void create_editors();
+    void create_text_and_tip();
+    void create_holders();
+    void create_pages();
+    void create_frequency_page();
+    void create_autopilot_page();
+    void create_images_page();
+    void create_image_mode_page();
+    void create_statistics_page();
+    void wire_tips();
+    void wire_buttons();
+    void command_released(const Command& c);
+    // Controls whose tag is their tip.
+    std::vector<tk::Control*> tipped_;
+};
+
+}  // namespace vp
