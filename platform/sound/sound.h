@@ -3,6 +3,8 @@
 // the system beep, and the volume value. A missing or bad file, or no audio device, is silence.
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -16,10 +18,14 @@ public:
     // Starts the file and returns at once; whatever was playing stops. False when the file cannot be
     // played (the caller ignores it: silence).
     virtual bool play_async(const std::string& path) = 0;
+    bool play_async(const QString& path) { return play_async(path.toStdString()); }
 
     // Plays the file and returns when it has ended or after `bound`, whichever is first (then the sound is
     // stopped). True when it played to its end.
     virtual bool play_to_end(const std::string& path, std::chrono::milliseconds bound) = 0;
+    bool play_to_end(const QString& path, std::chrono::milliseconds bound) {
+        return play_to_end(path.toStdString(), bound);
+    }
 
     // The short system warning sound; cuts whatever was playing.
     virtual void beep() = 0;

@@ -65,6 +65,14 @@ void MenuItem::set_checked(bool on) {
     apply();
 }
 
+void MenuItem::set_caption(const QString& caption) {
+    caption_ = caption;
+    if (menu_)
+        menu_->setTitle(caption_);
+    else if (action_)
+        action_->setText(caption_);
+}
+
 void MenuItem::set_visible(bool on) {
     visible_ = on;
     apply();

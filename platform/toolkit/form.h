@@ -28,6 +28,7 @@ public:
 
     const QString& name() const { return name_; }
     const QString& caption() const { return caption_; }
+    void set_caption(const QString& caption);
     MenuItem* parent() const { return parent_; }
     const std::vector<MenuItem*>& children() const { return children_; }
 

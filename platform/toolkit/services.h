@@ -5,13 +5,23 @@ namespace capture {
 class CaptureSystem;
 class Clipboard;
 }  // namespace capture
+namespace sound {
+class Sound;
+class ProgramLauncher;
+}  // namespace sound
+namespace help {
+class Help;
+}  // namespace help
+namespace ftp {
+class FtpControl;
+}  // namespace ftp
 
 namespace tk {
 
 class Clock;
 class Dialogs;
 class ProgramEnd;
-class Sound;
+using Sound = sound::Sound;
 
 struct Services {
     Clock* clock = nullptr;
@@ -20,6 +30,12 @@ struct Services {
     Sound* sound = nullptr;
     capture::CaptureSystem* capture = nullptr;
     capture::Clipboard* clipboard = nullptr;
+    // Starts the desktop's mixer program; none means no mixer can be found.
+    sound::ProgramLauncher* launcher = nullptr;
+    // The help window; none shows no help.
+    help::Help* help = nullptr;
+    // The FTP client control the publishing turn drives; none ends every FTP run at once.
+    ftp::FtpControl* ftp = nullptr;
 };
 
 }  // namespace tk

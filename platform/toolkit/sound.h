@@ -1,4 +1,5 @@
-// Sound as the program calls it; the real layer comes with the sound library.
+// Sound as the program calls it: the sound layer's interface (platform/sound), and the stand-ins the
+// program's tests and benchmarks use.
 #pragma once
 
 #include <QString>
@@ -6,34 +7,45 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sound/sound.h"
+
 namespace tk {
 
-class Sound {
-public:
-    virtual ~Sound() = default;
-    // Starts playing a wave file without waiting; a new sound cuts the old one. Missing file: silence.
-    virtual void play_async(const QString& path) = 0;
-    // The system beep.
-    virtual void beep() = 0;
-    // Wave-out volume of device 0: left channel in the low 16 bits, right in the high 16 bits.
-    virtual std::uint32_t wave_out_volume() = 0;
-};
+using Sound = sound::Sound;
 
+// Plays nothing; the volume starts full.
 class SilentSound : public Sound {
 public:
-    void play_async(const QString&) override {}
+    bool play_async(const std::string&) override { return false; }
+    bool play_to_end(const std::string&, std::chrono::milliseconds) override { return false; }
     void beep() override {}
-    std::uint32_t wave_out_volume() override { return 0xFFFFFFFFu; }
+    std::uint32_t wave_out_volume() const override { return volume; }
+    void set_wave_out_volume(std::uint32_t v) override { volume = v; }
+    std::uint32_t volume = 0xFFFFFFFFu;
 };
 
-// Records what was played, for tests.
+// Records what was played and every volume set, for tests.
 class FakeSound : public Sound {
 public:
-    void play_async(const QString& path) override { played.push_back(path); }
+    bool play_async(const std::string& path) override {
+        played.push_back(QString::fromStdString(path));
+        return true;
+    }
+    bool play_to_end(const std::string& path, std::chrono::milliseconds) override {
+        played.push_back(QString::fromStdString(path));
+        played_to_end.push_back(QString::fromStdString(path));
+        return true;
+    }
     void beep() override { ++beeps; }
-    std::uint32_t wave_out_volume() override { return volume; }
+    std::uint32_t wave_out_volume() const override { return volume; }
+    void set_wave_out_volume(std::uint32_t v) override {
+        volume = v;
+        volume_sets.push_back(v);
+    }
 
-    std::vector<QString> played;
+    std::vector<QString> played;         // both kinds of play, in order
+    std::vector<QString> played_to_end;
+    std::vector<std::uint32_t> volume_sets;
     int beeps = 0;
     std::uint32_t volume = 0xFFFFFFFFu;
 };

@@ -1,0 +1,217 @@
+#include "control_fixture.h"
+
+namespace {
+
+using RunControl = ControlFixture;
+using vp::transfer_mode;
+
+void expect_idle(vp::velmira& w) {
+    EXPECT_TRUE(w.menu("menu_run")->enabled());
+    EXPECT_FALSE(w.menu("menu_stop")->enabled());
+    EXPECT_TRUE(w.toolbar->Picture34->visible());
+    EXPECT_FALSE(w.toolbar->Picture27->visible());
+}
+
+void expect_running(vp::velmira& w) {
+    EXPECT_FALSE(w.menu("menu_run")->enabled());
+    EXPECT_TRUE(w.menu("menu_stop")->enabled());
+    EXPECT_FALSE(w.toolbar->Picture34->visible());
+    EXPECT_TRUE(w.toolbar->Picture27->visible());
+}
+
+TEST_F(RunControl, RunChecksTheSettingsOfTheChosenMode) {
+    struct Case {
+        transfer_mode mode;
+        const char *host, *path, *user, *pass;
+        const char* refusal;  // nullptr: the run starts
+    };
+    const char* const ftp_refused = "SYS: Internet FTP settings not configured.";
+    const char* const intranet_refused = "SYS: Intranet image path not configured.";
+    const Case cases[] = {
+        {transfer_mode::inter_a, "h", "/p", "u", "pw", nullptr},
+        {transfer_mode::inter_b, "h", "/p", "u", "pw", nullptr},
+        {transfer_mode::inter_a, "", "/p", "u", "pw", ftp_refused},
+        {transfer_mode::inter_a, "h", "", "u", "pw", ftp_refused},
+        {transfer_mode::inter_b, "h", "/p", "", "pw", ftp_refused},
+        {transfer_mode::inter_b, "h", "/p", "u", "", ftp_refused},
+        {transfer_mode::inter_a, " ", " ", " ", " ", nullptr},  // blanks count as filled
+        {transfer_mode::intranet, "h", "", "u", "pw", intranet_refused},
+        {transfer_mode::intranet, "", "/share/cam.gif", "", "", nullptr},
+    };
+    win->toolbar->slider1->set_value(5);
+    const QString time = clock.time_text().trimmed();
+    for (const Case& c : cases) {
+        win->end_run();
+        win->st.transfer = {c.mode, c.host, c.path, c.user, c.pass};
+        win->traceftp->set_text("old trace\r\n");
+        win->set_status_text("before");
+        const qsizetype before = lines().size();
+        win->menu_run_Click();
+        if (c.refusal) {
+            EXPECT_EQ(lines_since(before), QStringList{c.refusal});
+            EXPECT_FALSE(win->st.run.running);
+            EXPECT_EQ(win->traceftp->text(), "old trace\r\n");
+            EXPECT_EQ(win->status->panel_text(vp::panel_text), "before");
+            expect_idle(*win);
+        } else {
+            EXPECT_EQ(lines_since(before), QStringList{"SYS: Starting at " + time});
+            EXPECT_TRUE(win->st.run.running);
+            EXPECT_FALSE(win->st.run.cancel_publish);
+            // The FTP log holds only this run's trace, in every mode.
+            EXPECT_EQ(win->traceftp->text(), "Starting new connection at " + time + "\r\n");
+            EXPECT_EQ(win->status->panel_text(vp::panel_text), "Waiting 00:00:05");
+            expect_running(*win);
+        }
+    }
+}
+
+TEST_F(RunControl, StopEndsTheRunAndDisarmsTheAutopilot) {
+    QImage off(16, 16, QImage::Format_RGB32);
+    off.fill(Qt::red);
+    win->pics.autopicoff = off;
+    for (const bool armed : {true, false}) {
+        win->st.transfer = {transfer_mode::inter_b, "h", "/p", "u", "pw"};
+        win->menu_run_Click();
+        win->st.run.xfer_busy = true;
+        win->st.schedule.auto_armed = armed;
+        win->toolbar->auto_on->set_value(armed ? 1 : 0);
+        win->status->set_panel_picture(vp::panel_autopilot, QImage());
+        const qsizetype before = lines().size();
+        win->menu_stop_Click();
+        if (armed)
+            EXPECT_EQ(lines_since(before), (QStringList{"USR: Stopped", "SYS: Autopilot OFF"}));
+        else
+            EXPECT_EQ(lines_since(before), QStringList{"USR: Stopped"});
+        EXPECT_FALSE(win->st.schedule.auto_armed);
+        EXPECT_EQ(win->toolbar->auto_on->value(), 0);
+        EXPECT_EQ(win->status->panel_picture(vp::panel_autopilot).isNull(), !armed);
+        EXPECT_FALSE(win->st.run.running);
+        EXPECT_TRUE(win->st.run.cancel_publish);
+        EXPECT_FALSE(win->st.run.xfer_busy);
+        EXPECT_EQ(win->status->panel_text(vp::panel_text), "");
+        expect_idle(*win);
+    }
+}
+
+TEST_F(RunControl, MenusAndPaletteButtonsRunTheSameOperations) {
+    win->load_step();
+    win->st.transfer = {transfer_mode::intranet, "", "/x.gif", "", ""};
+    win->menu("menu_run")->click();
+    EXPECT_TRUE(win->st.run.running);
+    win->menu("menu_stop")->click();
+    EXPECT_FALSE(win->st.run.running);
+    EXPECT_EQ(count("USR: Stopped"), 1);
+}
+
+// A capture layer whose disconnect faults.
+class FaultyDisconnect : public capture::FakeCaptureSystem {
+public:
+    using FakeCaptureSystem::FakeCaptureSystem;
+    std::intptr_t SendMessage(capture::Hwnd w, unsigned m, std::intptr_t wp, std::intptr_t lp) override {
+        if (m == capture::WM_CAP_DRIVER_DISCONNECT && fault)
+            throw std::runtime_error("driver fault");
+        return FakeCaptureSystem::SendMessage(w, m, wp, lp);
+    }
+    bool fault = false;
+};
+
+struct Shutdown : ControlFixture {
+    FaultyDisconnect faulty{clipboard};
+    void SetUp() override {
+        ControlFixture::SetUp();
+        services.capture = &faulty;
+        win->load_step();
+        ASSERT_TRUE(win->st.capture.connected);
+        faulty.clear_messages();
+    }
+    std::vector<unsigned> sent() const {
+        std::vector<unsigned> out;
+        for (const capture::SentMessage& m : faulty.messages())
+            out.push_back(m.message);
+        return out;
+    }
+};
+
+TEST_F(Shutdown, ExitWhileRunningEndsTheRunDisconnectsAndEnds) {
+    win->st.transfer = {transfer_mode::intranet, "", "/x.gif", "", ""};
+    win->menu_run_Click();
+    win->st.schedule.auto_armed = true;
+    const qsizetype before = lines().size();
+    EXPECT_THROW(win->menu_quit_Click(), tk::ProgramEnded);
+    EXPECT_EQ(lines_since(before),
+              (QStringList{"SYS: Autopilot OFF", "SYS: Disconnecting capture device", "SYS: Bye!"}));
+    EXPECT_TRUE(program_end.ended);
+    EXPECT_EQ(program_end.code, 0);
+    EXPECT_FALSE(win->st.run.running);
+    EXPECT_EQ(sent(), (std::vector<unsigned>{capture::WM_CAP_DRIVER_DISCONNECT, capture::WM_CLOSE}));
+    EXPECT_FALSE(win->toolbar->form->visible());
+    EXPECT_FALSE(win->form->visible());
+    for (const char* name : {"menu_file", "menu_config", "menu_logz", "menu_help", "menu_audio_dum"})
+        EXPECT_FALSE(win->menu(name)->enabled()) << name;
+    EXPECT_EQ(win->status->panel_text(vp::panel_text), "");
+}
+
+TEST_F(Shutdown, WithoutAConnectedDriverNoDisconnectAndNoBye) {
+    win->st.capture.connected = false;
+    const qsizetype before = lines().size();
+    EXPECT_THROW(win->menu_quit_Click(), tk::ProgramEnded);
+    EXPECT_EQ(lines_since(before), QStringList{});
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(program_end.ended);
+}
+
+TEST_F(Shutdown, AFaultyDisconnectIsReportedAndTheShutdownGoesOn) {
+    faulty.fault = true;
+    const qsizetype before = lines().size();
+    EXPECT_THROW(win->menu_quit_Click(), tk::ProgramEnded);
+    EXPECT_EQ(lines_since(before),
+              (QStringList{"SYS: Disconnecting capture device", "ERR: Error disconnecting device!",
+                           "SYS: You should reboot before using Velmira again", "SYS: Bye!"}));
+    EXPECT_TRUE(program_end.ended);
+}
+
+// The close box runs only the unload: no end of the run first.
+TEST_F(Shutdown, CloseBoxRunsTheShutdownOnly) {
+    win->st.transfer = {transfer_mode::intranet, "", "/x.gif", "", ""};
+    win->menu_run_Click();
+    win->st.schedule.auto_armed = true;
+    const qsizetype before = lines().size();
+    win->form->user_close();  // the toolkit keeps the end from crossing into Qt
+    EXPECT_TRUE(program_end.ended);
+    EXPECT_EQ(lines_since(before), (QStringList{"SYS: Disconnecting capture device", "SYS: Bye!"}));
+    EXPECT_TRUE(win->st.schedule.auto_armed);
+}
+
+// A second Exit, close or click that arrives during the shutdown's waits does nothing.
+TEST_F(Shutdown, RunsOnceWhenEnteredAgainDuringItsWaits) {
+    clock.set_auto_advance(0.0005);  // the waits last long enough for the clicks below to land in them
+    int reentries = 0;
+    after(1, [&] {
+        ++reentries;
+        win->form->user_close();
+        win->menu_quit_Click();
+        win->volup();
+    });
+    EXPECT_THROW(win->menu_quit_Click(), tk::ProgramEnded);
+    EXPECT_EQ(reentries, 1);
+    EXPECT_EQ(count("SYS: Disconnecting capture device"), 1);
+    EXPECT_EQ(count("SYS: Bye!"), 1);
+    EXPECT_EQ(sent(), (std::vector<unsigned>{capture::WM_CAP_DRIVER_DISCONNECT, capture::WM_CLOSE}));
+}
+
+// Exit from inside a pause ends the process from within the pause's loop; no resume is needed.
+TEST_F(Shutdown, ExitWhilePausedAndFrozenEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            end_for_real();
+            clock.set_auto_advance(0.05);
+            win->toolbar->hold_image();
+            after(20, [&] { win->menu_quit_Click(); });
+            win->toolbar->pauseall();
+            std::fprintf(stderr, "pause returned\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "SYS:Paused\\.(.|\n)*SYS: Disconnecting capture device(.|\n)*SYS: Bye!");
+}
+
+}  // namespace
