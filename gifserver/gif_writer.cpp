@@ -16,8 +16,10 @@ constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint8_t kInterlaceFlag = 0x40;
 constexpr std::uint8_t kGlobalTableFlags = 0xF0;  // table present, colour resolution 7, not sorted
+// Packed image data above this size is not kept for the next picture.
+constexpr std::size_t kKeptPackedBytes = std::size_t(2048) * 2048;
 
-// Every byte goes through here: the fixed buffer's bound, then the 255-byte sub-blocks of the image data.
+// Every byte outside the image data goes through here, within the fixed buffer's bound.
 class ByteSink {
 public:
     ByteSink(std::uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
@@ -30,58 +32,65 @@ public:
     }
     bool put16(std::uint32_t value) { return put(std::uint8_t(value)) && put(std::uint8_t(value >> 8)); }
 
-    // Image data: a length byte is reserved when a sub-block opens and filled when it is full or closed.
-    bool put_data(std::uint8_t byte) {
-        if (block_fill_ == 0) {
-            if (pos_ >= capacity_)
-                return false;
-            block_start_ = pos_++;
-        }
-        if (!put(byte))
+    // The packed image data as 255-byte sub-blocks and the terminator, a block at a time; fails without
+    // writing when they do not all fit.
+    bool put_sub_blocks(const std::uint8_t* data, std::size_t length) {
+        const std::size_t blocks = (length + kSubBlockMax - 1) / kSubBlockMax;
+        if (length + blocks + 1 > room())
             return false;
-        if (++block_fill_ == kSubBlockMax) {
-            out_[block_start_] = kSubBlockMax;
-            block_fill_ = 0;
+        for (; length > 0;) {
+            const std::size_t block = std::min<std::size_t>(length, kSubBlockMax);
+            out_[pos_++] = std::uint8_t(block);
+            std::memcpy(out_ + pos_, data, block);
+            pos_ += block;
+            data += block;
+            length -= block;
         }
+        out_[pos_++] = 0;
         return true;
     }
-    bool close_data() {
-        if (block_fill_ > 0) {
-            out_[block_start_] = std::uint8_t(block_fill_);
-            block_fill_ = 0;
-        }
-        return put(0);
-    }
+    // Room left for the image data: its sub-blocks can never hold more packed bytes than this.
+    std::size_t room() const { return capacity_ - pos_; }
     std::size_t length() const { return pos_; }
 
 private:
     std::uint8_t* out_;
     std::size_t capacity_;
     std::size_t pos_ = 0;
-    std::size_t block_start_ = 0;
-    int block_fill_ = 0;
 };
 
-// Least significant bit first; whole bytes leave the accumulator after each code.
+// Least significant bit first, into a scratch buffer of packed bytes. Each code stores the whole 64-bit
+// accumulator and keeps only the bits of a partial byte, so there is no loop and no branch per byte. The
+// coder checks the limit after every code but a clear code, so two stores of 8 bytes may start past a
+// passed check, each at most 2 bytes further on: the scratch buffer has that much room past its limit.
+constexpr std::size_t kPackSlack = 16;
+
 class BitPacker {
 public:
-    explicit BitPacker(ByteSink& sink) : sink_(sink) {}
+    BitPacker(std::uint8_t* out, std::size_t limit) : out_(out), end_(out + limit) {}
 
-    bool emit(std::uint32_t code, int width) {
+    void emit(std::uint32_t code, int width) {
         bits_ |= std::uint64_t(code) << pending_;
         pending_ += width;
-        while (pending_ >= 8) {
-            if (!sink_.put_data(std::uint8_t(bits_)))
-                return false;
-            bits_ >>= 8;
-            pending_ -= 8;
-        }
-        return true;
+        std::memcpy(out_, &bits_, sizeof bits_);  // little-endian: the low byte is the first
+        out_ += pending_ >> 3;
+        bits_ >>= pending_ & ~7;
+        pending_ &= 7;
     }
-    bool flush() { return pending_ == 0 || (pending_ = 0, sink_.put_data(std::uint8_t(bits_))); }
+    // False once the packed bytes exceed the limit: the image data cannot fit in the file.
+    bool fits() const { return out_ <= end_; }
+    // The last byte filled up with zero bits; returns the end of the packed bytes.
+    std::uint8_t* finish() {
+        if (pending_ > 0)
+            *out_++ = std::uint8_t(bits_);
+        pending_ = 0;
+        bits_ = 0;
+        return out_;
+    }
 
 private:
-    ByteSink& sink_;
+    std::uint8_t* out_;
+    std::uint8_t* end_;
     std::uint64_t bits_ = 0;
     int pending_ = 0;
 };
@@ -90,42 +99,50 @@ private:
 
 // The dictionary as a map from (prefix code, index) to code: a string is only ever looked up as a known
 // string followed by one index, so this finds exactly the strings a whole-string table would.
-// A direct table, one row of children per code, answers with one load; an entry is believed only when
-// the code it names is live and was given to exactly this (prefix, index), so nothing is ever cleared:
-// entries left from an earlier table or picture fail that test.
+// An open-addressing hash table of 32-bit entries, (prefix << 8 | index) << 12 | code, small enough to
+// stay in the first-level cache: the lookup per pixel is one load, rarely two, from there.
 class Dictionary {
 public:
-    // Rows of 2^index_bits children per code. Given strings are forgotten: a code below the first of
-    // this picture (a root of a picture with a larger table) must never look given.
-    void start(int index_bits) {
-        std::fill(std::begin(strings_), std::end(strings_), 0);
-        index_bits_ = index_bits;
-        const std::size_t size = std::size_t(kMaxCode + 1) << index_bits;
-        if (children_.size() < size)
-            children_.resize(size, 0);
-    }
+    static constexpr int kSlotBits = 14;  // 16384 slots for at most 4094 strings: short probe runs
+    static constexpr std::uint32_t kSlots = 1u << kSlotBits;
+    // An all-ones entry would be code 4095 for prefix 4095 and index 255; code 4095 is never stored
+    // (the table starts again as soon as it is given out), so it marks a free slot.
+    static constexpr std::uint32_t kFree = ~0u;
+    static constexpr int kCodeBits = kMaxCodeWidth;
+
+    void clear() { std::fill(std::begin(slots_), std::end(slots_), kFree); }
 
     // A view for the coding loop, so that nothing is reloaded through `this` per pixel.
     struct View {
-        std::uint16_t* children;
-        std::uint32_t* strings;
-        int index_bits;
+        std::uint32_t* slots;
 
-        std::uint32_t find(std::uint32_t prefix, std::uint32_t index, std::uint32_t live_below) const {
-            const std::uint32_t code = children[prefix << index_bits | index];
-            return code < live_below && strings[code] == (prefix << 8 | index) + 1 ? code : 0;
+        static std::uint32_t key(std::uint32_t prefix, std::uint32_t index) { return prefix << 8 | index; }
+        // The index's share of the home slot, worked out apart from the prefix: the prefix comes out of
+        // the previous lookup, so only a multiply-free step lies between one lookup and the next.
+        static std::uint32_t scatter(std::uint32_t index) { return (index * 0x9E3779B1u) >> (32 - kSlotBits); }
+        static std::uint32_t home(std::uint32_t prefix, std::uint32_t scattered) {
+            return (prefix * 4 + scattered) & (kSlots - 1);
         }
-        void insert(std::uint32_t prefix, std::uint32_t index, std::uint32_t code) const {
-            children[prefix << index_bits | index] = static_cast<std::uint16_t>(code);
-            strings[code] = (prefix << 8 | index) + 1;
+
+        // The code of (prefix, index), or 0 with `slot` left at the free slot where it would go.
+        std::uint32_t find(std::uint32_t prefix, std::uint32_t index, std::uint32_t& slot) const {
+            const std::uint32_t wanted = key(prefix, index);
+            for (slot = home(prefix, scatter(index));; slot = (slot + 1) & (kSlots - 1)) {
+                const std::uint32_t entry = slots[slot];
+                if (entry >> kCodeBits == wanted)
+                    return entry & kMaxCode;
+                if (entry == kFree)
+                    return 0;
+            }
+        }
+        void insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t index, std::uint32_t code) const {
+            slots[slot] = key(prefix, index) << kCodeBits | code;
         }
     };
-    View view() { return {children_.data(), strings_, index_bits_}; }
+    View view() { return {slots_}; }
 
 private:
-    int index_bits_ = 0;
-    std::vector<std::uint16_t> children_;
-    std::uint32_t strings_[kMaxCode + 1] = {};  // (prefix, index) + 1 of each given code; 0 for none
+    std::uint32_t slots_[kSlots];
 };
 
 namespace {
@@ -139,48 +156,64 @@ struct MappedIndex {
     std::uint32_t operator()(std::uint16_t number) const { return to_palette[number]; }
 };
 
+// Codes the pixels into `packed` (at least limit + kPackSlack bytes); the end of the packed bytes, or
+// null when they exceed `limit`.
+// Kept out of the writer's body so that the coding loop has the registers to itself.
 template <typename IndexOf>
-bool compress(const GifImage& image, int m, ByteSink& sink, Dictionary& dictionary, IndexOf index_of) {
+[[gnu::noinline]] std::uint8_t* compress(const GifImage& image, int m, std::uint8_t* packed, std::size_t limit, Dictionary& dictionary,
+                       IndexOf index_of) {
     const std::uint32_t clear_code = 1u << m;
     const std::uint32_t end_code = clear_code + 1;
     const std::uint32_t first_code = clear_code + 2;
     const std::size_t n = std::size_t(image.width) * image.height;
 
-    BitPacker bits(sink);
-    dictionary.start(m);  // palette indexes lie below 2^m
+    BitPacker bits(packed, limit);
+    dictionary.clear();
     const Dictionary::View table = dictionary.view();
     int width = m + 1;
     std::uint32_t next_code = first_code;
-    if (!bits.emit(clear_code, width))
-        return false;
-    if (n == 0)
-        return bits.emit(end_code, width) && bits.flush();
+    // The next code that needs one more bit.
+    std::uint32_t widen_at = 1u << width;
+    bits.emit(clear_code, width);
+    if (n == 0) {
+        bits.emit(end_code, width);
+        return bits.fits() ? bits.finish() : nullptr;
+    }
 
-    const std::uint16_t* numbers = image.numbers;
-    std::uint32_t current = index_of(numbers[0]);
-    for (std::size_t j = 1; j < n; ++j) {
-        const std::uint32_t k = index_of(numbers[j]);
-        if (const std::uint32_t code = table.find(current, k, next_code)) {
+    const std::uint16_t* next = image.numbers;
+    const std::uint16_t* const end = next + n;
+    std::uint32_t current = index_of(*next++);
+    while (next != end) {
+        const std::uint32_t k = index_of(*next++);
+        std::uint32_t slot;
+        if (const std::uint32_t code = table.find(current, k, slot)) {
             current = code;
             continue;
         }
-        if (!bits.emit(current, width))
-            return false;
+        bits.emit(current, width);
+        if (!bits.fits())
+            return nullptr;
         const std::uint32_t c = next_code++;
-        table.insert(current, k, c);
-        current = k;
         if (c == kMaxCode) {
             // The last code is given out but never used: the table starts again.
-            if (!bits.emit(clear_code, width))
-                return false;
+            bits.emit(clear_code, width);
             width = m + 1;
+            widen_at = 1u << width;
             next_code = first_code;
-        } else if (c > (1u << width) - 1) {
-            ++width;
+            dictionary.clear();
+        } else {
+            table.insert(slot, current, k, c);
+            if (c == widen_at) {
+                ++width;
+                widen_at <<= 1;
+            }
         }
+        current = k;
     }
     // The end code goes out at the width of the last code, without widening in between.
-    return bits.emit(current, width) && bits.emit(end_code, width) && bits.flush();
+    bits.emit(current, width);
+    bits.emit(end_code, width);
+    return bits.fits() ? bits.finish() : nullptr;
 }
 
 }  // namespace
@@ -226,9 +259,19 @@ WriteResult GifWriter::write(const GifImage& image, std::uint8_t* out, std::size
     if (!sink.put(kImageSeparator) || !sink.put16(0) || !sink.put16(0) || !sink.put16(image.width) ||
         !sink.put16(image.height) || !sink.put(image.interlaced ? kInterlaceFlag : 0) || !sink.put(std::uint8_t(m)))
         return fail();
-    const bool coded = image.to_palette ? compress(image, m, sink, *dictionary_, MappedIndex{image.to_palette})
-                                        : compress(image, m, sink, *dictionary_, SameIndex{});
-    if (!coded || !sink.close_data() || !sink.put(kTrailer))
+
+    // The packed data never exceeds its sub-blocks, so what is left of the buffer bounds it.
+    const std::size_t limit = sink.room();
+    if (packed_.size() < limit + kPackSlack)
+        packed_.resize(limit + kPackSlack);
+    std::uint8_t* packed = packed_.data();
+    const std::uint8_t* end = image.to_palette
+                                  ? compress(image, m, packed, limit, *dictionary_, MappedIndex{image.to_palette})
+                                  : compress(image, m, packed, limit, *dictionary_, SameIndex{});
+    const bool written = end && sink.put_sub_blocks(packed, std::size_t(end - packed)) && sink.put(kTrailer);
+    if (packed_.size() > kKeptPackedBytes)
+        packed_ = {};
+    if (!written)
         return fail();
     return {kOk, sink.length()};
 }

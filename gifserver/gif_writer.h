@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "status.h"
 
@@ -33,7 +34,7 @@ struct WriteResult {
 
 class Dictionary;
 
-// Keeps its dictionary's memory from one picture to the next.
+// Keeps its dictionary and its packed-data buffer from one picture to the next.
 class GifWriter {
 public:
     GifWriter();
@@ -45,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<Dictionary> dictionary_;
+    std::vector<std::uint8_t> packed_;  // LZW bytes before their sub-block framing
 };
 
 // One picture with a writer of its own.

@@ -2,6 +2,7 @@
 // every file it writes must read back, strictly and with giflib, as the expected colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "reference_gif.h"
@@ -100,4 +101,35 @@ TEST(GifFuzz, CoreMatchesTheLiteralRulesAndDecodes) {
     // The mix must exercise the success path (and, through the reference, the failures).
     EXPECT_GT(successes, 500);
     EXPECT_GT(reduced, 20);
+}
+
+// Pictures long enough to restart the dictionary several times, at small and full palette sizes and
+// with runs long enough to build long strings: the bytes must still be those of the literal rules.
+TEST(GifFuzz, LongPicturesMatchTheLiteralRulesAcrossDictionaryRestarts) {
+    struct Case { std::uint32_t w, h, colours, run; bool interlaced; };
+    const Case cases[] = {
+        {300, 200, 2, 1, false}, {256, 160, 16, 3, true}, {320, 240, 200, 4, false}, {400, 300, 256, 40, false},
+    };
+    std::mt19937 random(7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " colours " << c.colours << " run " << c.run);
+        std::vector<std::uint32_t> set(c.colours);
+        for (std::uint32_t i = 0; i < c.colours; ++i) set[i] = (i % 16) * 16 << 8 | (i / 16) * 16;
+        std::vector<std::uint32_t> pixels(std::size_t(c.w) * c.h);
+        for (std::size_t j = 0; j < pixels.size();) {
+            const std::uint32_t colour = set[random() % c.colours];
+            for (std::uint32_t k = 1 + random() % c.run; k > 0 && j < pixels.size(); --k) pixels[j++] = colour;
+        }
+        const auto ref = reference::convert(pixels, c.w, c.h, c.interlaced);
+        const auto got = support::encode(pixels, c.w, c.h, c.interlaced);
+        ASSERT_EQ(ref.number, 0);
+        ASSERT_EQ(got.status.number, 0);
+        EXPECT_EQ(got.file, ref.file);
+        const auto gif = strict::read(got.file);
+        ASSERT_EQ(gif.error, "");
+        const std::uint32_t clear_code = 1u << gif.min_code_size;
+        EXPECT_GE(std::count_if(gif.codes.begin(), gif.codes.end(), [&](const auto& code) { return code.value == clear_code; }),
+                  2)
+            << "no restart";
+    }
 }
