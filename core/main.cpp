@@ -5,9 +5,13 @@
 
 #include "clock.h"
 #include "dialogs.h"
+#include "ftp_client.h"
 #include "gdi/gdi.h"
 #include "platform/capture/capture.h"
 #include "platform/capture/gst_capture.h"
+#include "platform/help/help_window.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/sound_player.h"
 #include "program_end.h"
 #include "services.h"
 #include "sound.h"
@@ -19,9 +23,11 @@ int main(int argc, char** argv) {
     tk::SystemClock clock;
     tk::QtDialogs dialogs;
     tk::ProcessEnd program_end;
-    tk::SilentSound sound;
+    sound::SoundPlayer sound;
+    sound::SystemLauncher launcher;
     capture::Clipboard clipboard;
     std::unique_ptr<capture::CaptureSystem> capture_system = capture::make_gstreamer_capture(clipboard);
+    ftp::FtpClient ftp_client;
 
     tk::Services services;
     services.clock = &clock;
@@ -30,10 +36,13 @@ int main(int argc, char** argv) {
     services.sound = &sound;
     services.capture = capture_system.get();
     services.clipboard = &clipboard;
+    services.launcher = &launcher;
+    services.ftp = &ftp_client;
 
     // Windows live until the process ends; the program ends through program_end, never by returning.
     auto* main_window = new vp::velmira(services);
     main_window->st.app.screen_colors = gdi::device_colors();
+    services.help = new help::HelpWindow(main_window->form->widget());
     QTimer::singleShot(0, [main_window] { main_window->Form_Load(); });
     return app.exec();
 }

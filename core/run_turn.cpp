@@ -1,5 +1,15 @@
-// One pass of the main loop's work. For now every turn is a preview turn.
+// One pass of the main loop's work: a live preview frame, or while a run is active one whole publishing
+// cycle (countdown, publish grab, history strip, transfer, waiting text).
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+#include "clock.h"
+#include "publishing.h"
 #include "pump.h"
+#include "sound.h"
 #include "velmira.h"
 
 namespace vp {
@@ -9,13 +19,147 @@ namespace {
 // A turn that showed no new frame (frozen, no device, a failed grab) waits this long for events, so the
 // main loop never spins a core; a live frame paces the loop by itself (the grab waits for it).
 constexpr int kIdleTurnMs = 50;
+const QString kGifName = QStringLiteral("VELCAP01.GIF");
+constexpr tk::Colorref kRed = 0x000000FF;
+constexpr tk::Colorref kBlue = 0x00FF0000;
+// The remaining time must have dropped this far below the shown value before the next text goes up.
+constexpr double kCountdownStep = 0.8;
+constexpr double kIntranetFrameSecs = 0.1;
+constexpr double kGaugeFullSecs = 100;  // the gauge is full after this many seconds
 
 }  // namespace
 
+QString countdown_text(std::int32_t secs) {
+    const auto two = [](std::int32_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("Waiting ") + two(secs / 3600) + QLatin1Char(':') + two(secs % 3600 / 60) +
+           QLatin1Char(':') + two(secs % 60);
+}
+
+bool copy_through_temp(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    // QSaveFile writes beside the destination and renames over it on commit; it refuses a folder and, when
+    // it cannot make its temporary file there, fails instead of writing the destination in place.
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    if (target.write(bytes) != bytes.size()) {
+        target.cancelWriting();
+        target.commit();
+        return false;
+    }
+    return target.commit();
+}
+
+double velmira::turn_clock() const { return std::round(services.clock->monotonic()); }
+
 void velmira::run_turn() {
+    // 1. Preview only.
+    if (!st.run.running) {
+        st.run.make_gif = false;
+        if (!cmdgrab())
+            tk::pump_wait(kIdleTurnMs);
+        return;
+    }
+
+    // 2. Countdown with the preview live.
+    if (countdown()) {
+        // 3-4.
+        const double publish_start = turn_clock();
+        const bool ready = publish_grab();
+
+        // 5-6. A frame that was not converted is not shown or sent: the old file would go out with a new time.
+        bool shown = false;
+        if (ready)
+            update_history(st.run.next_slot, shown);
+        if (!shown || st.run.cancel_publish || !st.run.running) {
+            clear_status();
+        } else {
+            // 7.
+            bool go_on = true;
+            switch (st.transfer.mode) {
+            case transfer_mode::intranet: publish_intranet(); break;
+            case transfer_mode::inter_a: go_on = inter_a_sequence(publish_start); break;
+            case transfer_mode::inter_b: go_on = inter_b_sequence(publish_start); break;
+            }
+            // 8.
+            if (go_on && st.run.running)
+                show_waiting();
+        }
+    }
+
+    // 9.
+    if (!st.capture.frozen)
+        status->set_panel_picture(panel_video, pics.g_vidon);
+}
+
+bool velmira::countdown() {
+    const std::int32_t interval = st.schedule.update_interval;
+    if (interval == 0)
+        return st.run.running;
+    const double deadline = turn_clock() + interval;
+    double shown = interval;
+    double now = 0;
+    do {
+        tk::pump();
+        now = turn_clock();
+        if (shown - (deadline - now) > kCountdownStep) {
+            set_status_text(countdown_text(std::int32_t(shown)));
+            shown = deadline - now;
+        }
+        st.run.make_gif = false;
+        if (!cmdgrab())
+            tk::pump_wait(tk::kPumpSliceMs);
+    } while (now < deadline && st.run.running);
+    set_status_text(QString());
+    return st.run.running;
+}
+
+bool velmira::publish_grab() {
+    const bool frozen = st.capture.frozen;
+    gif_written = false;
+    st.run.make_gif = true;
+    cmdgrab();
+    // A frozen or failed grab runs no GIF step; the flag must not convert a later preview frame.
     st.run.make_gif = false;
-    if (!cmdgrab())
-        tk::pump_wait(kIdleTurnMs);
+    // While frozen the last converted picture is sent again.
+    return gif_written || frozen;
+}
+
+void velmira::publish_intranet() {
+    const auto play = [this](const char* name) {
+        if (st.audio.sfx_on)
+            services.sound->play_async(st.app.app_path + QString::fromLatin1(name));
+    };
+    set_status_text(QStringLiteral("Updating Image..."));
+    play("xfer.wav");
+    for (const QImage* frame : {&pics.g_xfer, &pics.g_xfer2, &pics.g_xfer3, &pics.g_xfer4}) {
+        status->set_panel_picture(panel_video, *frame);
+        wait(kIntranetFrameSecs);
+    }
+    // The path is taken as typed: it names the destination file itself.
+    const bool copied = copy_through_temp(st.app.app_path + kGifName, st.transfer.destpath);
+    if (!copied)
+        log_error(QStringLiteral("Intranet file copy failed."));
+    play("exfer.wav");
+    if (copied)
+        set_status_text(QStringLiteral("Update complete"));
+}
+
+void velmira::draw_ftp_gauge(double publish_start) {
+    const double elapsed = std::max(0.0, turn_clock() - publish_start);
+    fload->cls();
+    fload->set_fore_color(kRed);
+    const double bar = std::floor(fload->width() * elapsed / kGaugeFullSecs);
+    fload->line(0, 0, bar, fload->height(), kRed, tk::PictureBox::LineKind::filled_box);
+    fload->current_x = 0;
+    fload->current_y = 0;
+    fload->set_fore_color(kBlue);
+    fload->print(QStringLiteral("   %1%").arg(qint64(elapsed)));
 }
 
 }  // namespace vp

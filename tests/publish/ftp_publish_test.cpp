@@ -1,0 +1,319 @@
+// The program's FTP sequences and event handlers against a real FTP server on 127.0.0.1: per scenario the
+// commands the server saw, the bytes it stored, and what the program showed and logged.
+#include <QTimer>
+
+#include "ftp_server.h"
+#include "publish_fixture.h"
+
+namespace {
+
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+using testsupport::pump_for;
+using testsupport::pump_until;
+using vp::transfer_mode;
+
+const QStringList kInterALogin{"USER cam", "PASS ****", "TYPE I", "CWD /pub", "PWD"};
+const QStringList kPut{"PASV", "STOR VELCAP01.GIF"};
+
+struct FtpPublish : PublishFixture {
+    std::unique_ptr<FtpServer> server;
+
+    void start_server(FtpServerOptions options = {}, int reply_ms = 8000) {
+        server = std::make_unique<FtpServer>(std::move(options));
+        QString why;
+        ASSERT_TRUE(server->start(&why)) << why.toStdString();
+        QDir(server->home()).mkpath(QStringLiteral("pub"));
+        make(server->port(), reply_ms);
+    }
+    void TearDown() override {
+        PublishFixture::TearDown();
+        server.reset();
+    }
+    void start_ftp_run(transfer_mode mode, const QString& folder = QStringLiteral("/pub")) {
+        start_run(mode, folder, 0);
+    }
+    QStringList activity_lines() const { return activity().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
+    bool activity_has(const QString& line) const { return activity_lines().contains(line); }
+    // The gauge is drawn only after a transfer that left the run active, with "Update complete".
+    bool gauge_drawn() const { return win->fload->image() != blank_gauge; }
+    QImage blank_gauge;
+    void remember_gauge() { blank_gauge = win->fload->image(); }
+    // After a scenario: no event of it is left to reach a later run.
+    void expect_quiet() {
+        const int errors = win->st.app.err_count;
+        const QString log = activity();
+        win->st.run.xfer_busy = true;
+        pump_for(400);
+        EXPECT_TRUE(win->st.run.xfer_busy) << "a stale transfer-end event";
+        EXPECT_EQ(win->st.app.err_count, errors);
+        EXPECT_EQ(activity(), log);
+        win->st.run.xfer_busy = false;
+    }
+};
+
+// A kept session: the first turn connects, logs in and puts; the second only puts. Both frames arrive whole.
+TEST_F(FtpPublish, InterAKeepsOneSessionAcrossTurns) {
+    start_server();
+    remember_gauge();
+    start_ftp_run(transfer_mode::inter_a);
+    gif_seed = 1;
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString() << win->traceftp->text().toStdString();
+    EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+    EXPECT_EQ(win->ipnum->caption(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(gauge_drawn());
+    EXPECT_EQ(win->FTP()->ConnectionState(), ftp::state::kIdle);
+
+    gif_seed = 2;
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running);
+    const QByteArray second = read_file(gif_path());
+    EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), second);
+    EXPECT_EQ(decode_gif(second), (GifSize{kW, kH}));
+    EXPECT_EQ(server->transcript(), kInterALogin + kPut + kPut);
+    EXPECT_EQ(activity().count(QStringLiteral("SYS:Connecting at ")), 1);
+    EXPECT_EQ(played(), (QStringList{"conn.wav", "xfer.wav", "exfer.wav", "xfer.wav", "exfer.wav"}));
+    EXPECT_FALSE(win->traceftp->text().contains(QStringLiteral("secret")));
+    EXPECT_EQ(win->st.run.next_slot, 3);
+
+    // Stop closes the session.
+    win->menu_stop_Click();
+    EXPECT_TRUE(activity_has(QStringLiteral("SYS: Closing connection.")));
+    ASSERT_TRUE(pump_until([&] { return server->transcript().size() == 10; }, 5000));
+    EXPECT_EQ(server->transcript().back(), QStringLiteral("QUIT"));
+    expect_quiet();
+}
+
+TEST_F(FtpPublish, InterBSendsOncePerTurnWithTrimmedSettings) {
+    start_server();
+    remember_gauge();
+    start_ftp_run(transfer_mode::inter_b, QStringLiteral(" /pub "));
+    win->st.transfer.username = QStringLiteral(" cam ");
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+    EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+    EXPECT_EQ(server->transcript(),
+              (QStringList{"USER cam", "PASS ****", "CWD /pub", "TYPE I", "PASV", "STOR VELCAP01.GIF", "QUIT"}));
+    EXPECT_EQ(played(), (QStringList{"xfer.wav", "exfer.wav"}));
+    EXPECT_TRUE(gauge_drawn());
+    EXPECT_EQ(win->FTP()->ConnectionState(), ftp::state::kClosed);
+    expect_quiet();
+}
+
+// A refused login (530) in Inter-A ends the run through the login check; nothing is stored.
+TEST_F(FtpPublish, InterARefusedLoginEndsTheRun) {
+    for (const char* wrong : {"user", "password"}) {
+        SCOPED_TRACE(wrong);
+        start_server();
+        start_ftp_run(transfer_mode::inter_a);
+        if (std::string(wrong) == "user")
+            win->st.transfer.username = QStringLiteral("intruder");
+        else
+            win->st.transfer.password = QStringLiteral("guess");
+        win->run_turn();
+        EXPECT_FALSE(win->st.run.running);
+        EXPECT_TRUE(win->st.run.cancel_publish) << "end_run ran";
+        EXPECT_TRUE(win->traceftp->text().contains(QStringLiteral("\r\n530 ")));
+        ASSERT_FALSE(error_lines().isEmpty());
+        EXPECT_TRUE(error_lines().back().endsWith(QStringLiteral(" Verify username & password for FTP server")));
+        EXPECT_EQ(status_text(), QStringLiteral("Verify username & password"));
+        EXPECT_FALSE(server->transcript().contains(QStringLiteral("STOR VELCAP01.GIF")));
+        EXPECT_FALSE(server->transcript().contains(QStringLiteral("CWD /pub")));
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
+// "530" elsewhere in the FTP log (an earlier run's text, a folder name) is no refused login.
+TEST_F(FtpPublish, A530OutsideALoginReplyIsNoRefusal) {
+    start_server();
+    QDir(server->home()).mkpath(QStringLiteral("cam530"));
+    start_ftp_run(transfer_mode::inter_a, QStringLiteral("/cam530"));
+    win->traceftp->set_text(QStringLiteral("227 Entering Passive Mode (127,0,0,1,530,12)\r\n"));
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+    EXPECT_EQ(server->stored("cam530/VELCAP01.GIF"), read_file(gif_path()));
+    EXPECT_EQ(win->st.app.err_count, 0);
+}
+
+// Inter-B: the control refuses the login with 12014; the run ends with the password line and its sound.
+TEST_F(FtpPublish, InterBRefusedLoginEndsTheRun) {
+    start_server();
+    start_ftp_run(transfer_mode::inter_b);
+    win->st.transfer.password = QStringLiteral("guess");
+    win->run_turn();
+    EXPECT_FALSE(win->st.run.running);
+    EXPECT_TRUE(activity_has(QStringLiteral("ERR: Verify password")));
+    EXPECT_TRUE(played().contains(QStringLiteral("error.wav")));
+    EXPECT_FALSE(server->exists("pub/VELCAP01.GIF"));
+    EXPECT_EQ(win->st.app.err_count, 0);
+    expect_quiet();
+}
+
+// A refused folder or upload ends the run with the server's reply; the file is stored nowhere.
+TEST_F(FtpPublish, RefusedFolderOrUploadEndsTheRunWithTheServersText) {
+    struct Case {
+        const char* name;
+        transfer_mode mode;
+        const char* folder;
+        const char* perm;
+        const char* line_start;
+    };
+    const Case cases[] = {
+        {"Inter-A missing folder", transfer_mode::inter_a, "/missing", "elradfmw", "IERR: 550 "},
+        {"Inter-B missing folder", transfer_mode::inter_b, "/missing", "elradfmw", "IERR: 12003 550 "},
+        {"Inter-A read-only", transfer_mode::inter_a, "/pub", "elr", "IERR: 550 "},
+        {"Inter-B read-only", transfer_mode::inter_b, "/pub", "elr", "IERR: 12003 550 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServerOptions options;
+        options.perm = QString::fromLatin1(c.perm);
+        start_server(options);
+        remember_gauge();
+        start_ftp_run(c.mode, QString::fromLatin1(c.folder));
+        win->run_turn();
+        EXPECT_FALSE(win->st.run.running);
+        const QStringList lines = activity_lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& l) { return l.startsWith(QLatin1String(c.line_start)); }))
+            << activity().toStdString();
+        EXPECT_FALSE(server->exists("VELCAP01.GIF"));
+        EXPECT_FALSE(server->exists("pub/VELCAP01.GIF"));
+        EXPECT_FALSE(gauge_drawn());
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+        sound.played.clear();
+    }
+}
+
+// Socket failures: the table's message in the error log and the activity log, and the run ends.
+TEST_F(FtpPublish, UnreachableServersEndTheRunWithTheSocketMessage) {
+    struct Case {
+        const char* name;
+        std::function<quint16()> port;
+        const char* message;
+    };
+    std::unique_ptr<testsupport::SilentListener> silent;
+    const Case cases[] = {
+        {"refused port", [] { return testsupport::refused_port(); }, "Connection refused."},
+        {"never greets",
+         [&] {
+             silent = std::make_unique<testsupport::SilentListener>();
+             return silent->port();
+         },
+         "Socket Timeout occurred."},
+    };
+    for (const Case& c : cases) {
+        for (const transfer_mode mode : {transfer_mode::inter_a, transfer_mode::inter_b}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == transfer_mode::inter_a ? " Inter-A" : " Inter-B"));
+            make(c.port(), 1500);
+            start_ftp_run(mode);
+            win->run_turn();
+            EXPECT_FALSE(win->st.run.running);
+            ASSERT_FALSE(error_lines().isEmpty());
+            EXPECT_TRUE(error_lines().back().endsWith(QLatin1Char(' ') + QString::fromLatin1(c.message)));
+            EXPECT_TRUE(activity_has(QStringLiteral("ERR: ") + QString::fromLatin1(c.message)));
+            EXPECT_EQ(win->st.app.err_count, 1);
+            expect_quiet();
+            win.reset();
+            ftp_client.reset();
+        }
+    }
+}
+
+// The server drops the idle kept session between turns; the next turn connects again and stores.
+TEST_F(FtpPublish, IdleDropIsFollowedByAReconnect) {
+    FtpServerOptions options;
+    options.idle_timeout_s = 1;
+    start_server(options);
+    start_ftp_run(transfer_mode::inter_a);
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running);
+    ASSERT_TRUE(pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kDropped; }, 5000));
+    EXPECT_TRUE(win->st.run.running) << "an idle drop is no error";
+    gif_seed = 5;
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+    EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+    EXPECT_EQ(activity().count(QStringLiteral("SYS:Connecting at ")), 2);
+    EXPECT_EQ(server->transcript().count(QStringLiteral("USER cam")), 2);
+    EXPECT_EQ(win->st.app.err_count, 0);
+}
+
+// Interrupted transfers of a picture big enough to outlast the socket buffers on a throttled server.
+struct FtpInterrupted : FtpPublish {
+    void start_slow(transfer_mode mode) {
+        FtpServerOptions options;
+        options.read_limit = 64 * 1024;
+        start_server(options);
+        remember_gauge();
+        noisy_gif = true;  // about a megabyte
+        start_ftp_run(mode);
+    }
+    // Runs `act` once the transfer wait has shown a few frames with the server receiving.
+    void during_transfer(std::function<void()> act) {
+        on_preview = [this, act, done = false]() mutable {
+            if (done || !win->st.run.xfer_busy || previews < 8)
+                return;
+            const int s = win->FTP()->ConnectionState();
+            if (s != ftp::state::kSending)
+                return;
+            done = true;
+            act();
+        };
+    }
+};
+
+TEST_F(FtpInterrupted, ServerStoppedMidTransferEndsTheRun) {
+    for (const transfer_mode mode : {transfer_mode::inter_a, transfer_mode::inter_b}) {
+        SCOPED_TRACE(mode == transfer_mode::inter_a ? "Inter-A" : "Inter-B");
+        start_slow(mode);
+        during_transfer([this] { server->kill_now(); });
+        win->run_turn();
+        EXPECT_FALSE(win->st.run.running);
+        ASSERT_FALSE(error_lines().isEmpty());
+        const QString last = error_lines().back();
+        EXPECT_TRUE(last.endsWith(QStringLiteral(" FTP Connection reset!")) ||
+                    last.endsWith(QStringLiteral(" Socket disconnected!")))
+            << last.toStdString();
+        EXPECT_FALSE(gauge_drawn());
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+        previews = 0;
+    }
+}
+
+// Stop during the transfer: the wait ends at once, no "Update complete", and nothing of the cut transfer
+// reaches a later run.
+TEST_F(FtpInterrupted, StopDuringTransferEndsTheWait) {
+    for (const transfer_mode mode : {transfer_mode::inter_a, transfer_mode::inter_b}) {
+        SCOPED_TRACE(mode == transfer_mode::inter_a ? "Inter-A" : "Inter-B");
+        start_slow(mode);
+        during_transfer([this] { win->menu_stop_Click(); });
+        win->run_turn();
+        EXPECT_FALSE(win->st.run.running);
+        EXPECT_TRUE(activity_has(QStringLiteral("USR: Stopped")));
+        EXPECT_FALSE(gauge_drawn());
+        EXPECT_EQ(win->st.app.err_count, 0);
+        // Inter-A ends every transfer with its sound; Inter-B only a transfer that left the run active.
+        EXPECT_EQ(played().back(), mode == transfer_mode::inter_a ? QStringLiteral("exfer.wav")
+                                                                  : QStringLiteral("xfer.wav"));
+        EXPECT_LT(server->stored("pub/VELCAP01.GIF").size(), read_file(gif_path()).size());
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+        previews = 0;
+        sound.played.clear();
+    }
+}
+
+}  // namespace
