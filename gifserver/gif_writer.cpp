@@ -124,15 +124,18 @@ public:
             return (prefix * 4 + scattered) & (kSlots - 1);
         }
 
-        // The code of (prefix, index), or 0 with `slot` left at the free slot where it would go.
-        std::uint32_t find(std::uint32_t prefix, std::uint32_t index, std::uint32_t& slot) const {
+        // Finds (prefix, index): true with its code in `code`, or false with `slot` left at the free slot
+        // where it goes. Most lookups find their string in its home slot, so that path comes first.
+        bool find(std::uint32_t prefix, std::uint32_t index, std::uint32_t& code, std::uint32_t& slot) const {
             const std::uint32_t wanted = key(prefix, index);
             for (slot = home(prefix, scatter(index));; slot = (slot + 1) & (kSlots - 1)) {
                 const std::uint32_t entry = slots[slot];
-                if (entry >> kCodeBits == wanted)
-                    return entry & kMaxCode;
+                if (entry >> kCodeBits == wanted) [[likely]] {
+                    code = entry & kMaxCode;
+                    return true;
+                }
                 if (entry == kFree)
-                    return 0;
+                    return false;
             }
         }
         void insert(std::uint32_t slot, std::uint32_t prefix, std::uint32_t index, std::uint32_t code) const {
@@ -185,8 +188,8 @@ template <typename IndexOf>
     std::uint32_t current = index_of(*next++);
     while (next != end) {
         const std::uint32_t k = index_of(*next++);
-        std::uint32_t slot;
-        if (const std::uint32_t code = table.find(current, k, slot)) {
+        std::uint32_t code, slot;
+        if (table.find(current, k, code, slot)) [[likely]] {
             current = code;
             continue;
         }
