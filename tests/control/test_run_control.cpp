@@ -39,6 +39,7 @@ TEST_F(RunControl, RunChecksTheSettingsOfTheChosenMode) {
         {transfer_mode::intranet, "", "/share/cam.gif", "", "", nullptr},
     };
     win->toolbar->slider1->set_value(5);
+    win->toolbar->scr1();
     const QString time = clock.time_text().trimmed();
     for (const Case& c : cases) {
         win->end_run();
@@ -123,6 +124,7 @@ struct Shutdown : ControlFixture {
         win->load_step();
         ASSERT_TRUE(win->st.capture.connected);
         faulty.clear_messages();
+        clock.set_auto_advance(0.1);  // the shutdown's waits take a few pumps of real time
     }
     std::vector<unsigned> sent() const {
         std::vector<unsigned> out;
@@ -184,7 +186,6 @@ TEST_F(Shutdown, CloseBoxRunsTheShutdownOnly) {
 
 // A second Exit, close or click that arrives during the shutdown's waits does nothing.
 TEST_F(Shutdown, RunsOnceWhenEnteredAgainDuringItsWaits) {
-    clock.set_auto_advance(0.0005);  // the waits last long enough for the clicks below to land in them
     int reentries = 0;
     after(1, [&] {
         ++reentries;
