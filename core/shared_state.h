@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+struct _MakeGIF;  // the GIF server's interface (gifserver/makegif_interface.h)
 
 namespace tk {
 class PictureBox;
@@ -56,6 +59,8 @@ struct capture_state {
     bool opening = false;
     bool full_screen = false;
     std::int16_t zoom = 0;
+    // The MakeGIF object: created by the first GIF step, released when the record ends.
+    std::shared_ptr<_MakeGIF> gif_maker;
     tk::PictureBox* stamp_target = nullptr;
 };
 
