@@ -11,9 +11,12 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite() {
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S "$top" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" --parallel "$jobs"
   (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
 }
-run_suite "$top/build-test" -DVP_SANITIZE=OFF
-run_suite "$top/build-asan" -DVP_SANITIZE=ON -DVP_BUILD_BENCH=OFF
+# Little debug information keeps the two builds quick on a small machine; the sanitizers' reports still name
+# functions and lines.
+run_suite "$top/build-test" -DVP_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release
+run_suite "$top/build-asan" -DVP_SANITIZE=ON -DVP_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" "-DCMAKE_C_FLAGS_RELEASE=-O1 -g1"
