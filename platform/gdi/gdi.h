@@ -62,6 +62,14 @@ void dither_to_palette(QImage& image);
 // Maps every pixel of `area` (clipped to the image) to its nearest palette colour, in place.
 void map_to_palette(QImage& image, const QRect& area);
 void map_to_palette(QImage& image);
+// True when every pixel is a palette colour (alpha ignored); stops at the first pixel that is not.
+bool holds_only_palette_colors(const QImage& image);
+// Remembers that `image`, as it stands, holds only palette colours (the last few images are kept), so that
+// known_palette_only answers without reading pixels. Keyed by QImage::cacheKey(), which changes on every
+// write through Qt's API to the image or to a copy sharing its data: a picture drawn on later is not trusted.
+// dither_to_palette marks its result.
+void mark_palette_only(const QImage& image);
+bool known_palette_only(const QImage& image);
 // Colours of the display: planes (1) times 2 to the bits per pixel (8), that is 256.
 int device_colors();
 

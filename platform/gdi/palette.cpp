@@ -148,6 +148,55 @@ void dither_to_palette(QImage& image) {
             }
         }
     }
+    mark_palette_only(image);
+}
+
+bool holds_only_palette_colors(const QImage& image) {
+    if (image.isNull()) return true;
+    const QImage img = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    const Tables& t = tables();
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (!t.is_palette(row[x])) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Cache keys of the last pictures known to hold only palette colours. A frame passes through a handful of
+// picture boxes, so a short ring is enough.
+struct PaletteOnlyKeys {
+    std::mutex mutex;
+    std::array<qint64, 32> keys{};
+    std::size_t next = 0;
+};
+
+PaletteOnlyKeys& palette_only_keys() {
+    static PaletteOnlyKeys instance;
+    return instance;
+}
+
+}  // namespace
+
+void mark_palette_only(const QImage& image) {
+    if (image.isNull()) return;
+    const qint64 key = image.cacheKey();
+    auto& k = palette_only_keys();
+    std::lock_guard lock(k.mutex);
+    if (std::find(k.keys.begin(), k.keys.end(), key) != k.keys.end()) return;
+    k.keys[k.next] = key;
+    k.next = (k.next + 1) % k.keys.size();
+}
+
+bool known_palette_only(const QImage& image) {
+    if (image.isNull()) return false;
+    const qint64 key = image.cacheKey();
+    auto& k = palette_only_keys();
+    std::lock_guard lock(k.mutex);
+    return std::find(k.keys.begin(), k.keys.end(), key) != k.keys.end();
 }
 
 void map_to_palette(QImage& image, const QRect& area) {

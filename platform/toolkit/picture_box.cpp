@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../gdi/gdi.h"
 #include "twips.h"
@@ -63,16 +65,7 @@ QImage rgb32(const QImage& image) {
 
 }  // namespace
 
-bool holds_only_palette_colors(const QImage& image) {
-    const QImage img = rgb32(image);
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if ((gdi::nearest_palette_color(row[x]) & 0xFFFFFF) != (row[x] & 0xFFFFFF))
-                return false;
-    }
-    return true;
-}
+bool holds_only_palette_colors(const QImage& image) { return gdi::holds_only_palette_colors(image); }
 
 // ---- PictureBox ----------------------------------------------------------------------------------------
 
@@ -98,7 +91,11 @@ gdi::Handle PictureBox::image_handle() const { return bitmap_; }
 
 QImage PictureBox::image() const {
     const QImage* img = bitmap();
-    return img ? img->copy() : QImage();
+    if (!img)
+        return QImage();
+    QImage copy = img->copy();
+    gdi::mark_palette_only(copy);  // a bitmap holds only palette colours
+    return copy;
 }
 
 int PictureBox::image_width() const { return bitmap() ? bitmap()->width() : 0; }
@@ -158,10 +155,23 @@ void PictureBox::redraw_from_background() {
     QImage* img = bitmap();
     if (!img)
         return;
-    img->fill(gdi::nearest_palette_color(gdi::to_qrgb(back_color())));
-    if (!picture_.isNull()) {
-        QPainter p(img);
-        p.drawImage(0, 0, picture_);
+    const QRgb back = gdi::nearest_palette_color(gdi::to_qrgb(back_color()));
+    // The background picture row by row (fit_image made the bitmap at least as large), the back colour
+    // around it.
+    const int pw = picture_.isNull() ? 0 : std::min(picture_.width(), img->width());
+    const int ph = picture_.isNull() ? 0 : std::min(picture_.height(), img->height());
+    const int w = img->width(), h = img->height();
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    for (int y = 0; y < h; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(bits + y * stride);
+        int x = 0;
+        if (y < ph) {
+            const auto* in = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
+            for (; x < pw; ++x)
+                out[x] = in[x] | 0xFF000000u;
+        }
+        std::fill(out + x, out + w, back);
     }
     widget()->update();
 }
@@ -171,9 +181,17 @@ void PictureBox::set_picture(const QImage& picture) {
         clear_picture();
         return;
     }
-    QImage entering = rgb32(picture).copy();
-    if (!holds_only_palette_colors(entering))
-        gdi::dither_to_palette(entering);
+    // A picture known to hold only palette colours is shared (copy on write keeps it a real copy); any other
+    // is copied, by the dithering's own detach or explicitly, so that it never aliases a foreign buffer.
+    QImage entering = rgb32(picture);
+    if (!gdi::known_palette_only(entering)) {
+        if (gdi::holds_only_palette_colors(entering)) {
+            entering = entering.copy();
+            gdi::mark_palette_only(entering);
+        } else {
+            gdi::dither_to_palette(entering);
+        }
+    }
     picture_ = entering;
     if (auto_size_) {
         const double border = border_style() ? 2 : 0;
@@ -224,24 +242,37 @@ void PictureBox::paint_picture(const QImage& source, double x, double y, double 
     if (dst.width() <= 0 || dst.height() <= 0 || src.width() <= 0 || src.height() <= 0)
         return;
     const QImage from = rgb32(source);
-    // Nearest neighbour: each destination pixel takes the source pixel under its centre.
-    for (int dy = 0; dy < dst.height(); ++dy) {
-        const int ty = dst.y() + dy;
-        if (ty < 0 || ty >= img->height())
-            continue;
-        const int syy = src.y() + int((dy + 0.5) * src.height() / dst.height());
-        if (syy < 0 || syy >= from.height())
-            continue;
-        auto* out = reinterpret_cast<QRgb*>(img->scanLine(ty));
-        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(syy));
-        for (int dx = 0; dx < dst.width(); ++dx) {
-            const int tx = dst.x() + dx;
-            const int sxx = src.x() + int((dx + 0.5) * src.width() / dst.width());
-            if (tx >= 0 && tx < img->width() && sxx >= 0 && sxx < from.width())
-                out[tx] = in[sxx] | 0xFF000000u;
+    // Nearest neighbour: destination offset k takes source offset floor((2k + 1) * s / 2d), the pixel under
+    // its centre. Columns are mapped once; -1 marks a source column outside the picture.
+    const int dx0 = std::max(0, -dst.x()), dx1 = std::min(dst.width(), img->width() - dst.x());
+    const int dy0 = std::max(0, -dst.y()), dy1 = std::min(dst.height(), img->height() - dst.y());
+    if (dx0 < dx1 && dy0 < dy1) {
+        const auto source_offset = [](int k, int s, int d) {
+            return int((2 * std::int64_t(k) + 1) * s / (2 * std::int64_t(d)));
+        };
+        std::vector<int> cols(std::size_t(dx1 - dx0));
+        for (int dx = dx0; dx < dx1; ++dx) {
+            const int sxx = src.x() + source_offset(dx, src.width(), dst.width());
+            cols[std::size_t(dx - dx0)] = sxx >= 0 && sxx < from.width() ? sxx : -1;
+        }
+        const qsizetype stride = img->bytesPerLine();
+        uchar* bits = img->bits();
+        for (int dy = dy0; dy < dy1; ++dy) {
+            const int syy = src.y() + source_offset(dy, src.height(), dst.height());
+            if (syy < 0 || syy >= from.height())
+                continue;
+            auto* out = reinterpret_cast<QRgb*>(bits + (dst.y() + dy) * stride) + dst.x() + dx0;
+            const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(syy));
+            for (std::size_t k = 0; k < cols.size(); ++k)
+                if (cols[k] >= 0)
+                    out[k] = in[cols[k]] | 0xFF000000u;
         }
     }
-    changed_area(dst);
+    // Copies of palette colours need no mapping.
+    if (gdi::known_palette_only(source))
+        widget()->update();
+    else
+        changed_area(dst);
 }
 
 void PictureBox::paint_picture(const QImage& source, double x, double y) {
