@@ -57,7 +57,7 @@ std::uint32_t adjust_pixel(std::uint32_t rgb) {
 }
 
 ColourTable::ColourTable()
-    : map_keys_(kMapSlots), map_numbers_(kMapSlots), recent_keys_(1u << kRecentBits),
+    : map_keys_(kMapSlots), map_numbers_(kMapSlots), slot_of_(kMaxColourNumbers), recent_keys_(1u << kRecentBits),
       recent_numbers_(1u << kRecentBits), colours_(kMaxColourNumbers + 1), counts_(kMaxColourNumbers + 1),
       to_palette_(kMaxColourNumbers) {}
 
@@ -98,13 +98,17 @@ std::uint32_t ColourTable::add_colour(std::uint32_t adjusted) {
     if (n < kMaxColourNumbers) {
         map_keys_[slot] = key;
         map_numbers_[slot] = static_cast<std::uint16_t>(n);
+        slot_of_[filled_slots_++] = static_cast<std::uint16_t>(slot);
     }
     return n;
 }
 
 Status ColourTable::number_colours(const std::uint32_t* pixels, std::uint32_t width, std::uint32_t height,
                                    bool interlaced) {
-    std::fill(map_keys_.begin(), map_keys_.end(), 0);
+    // Only the slots the last picture filled are emptied: a few hundred, not the whole table.
+    for (std::uint32_t n = 0; n < filled_slots_; ++n)
+        map_keys_[slot_of_[n]] = 0;
+    filled_slots_ = 0;
     std::fill(recent_keys_.begin(), recent_keys_.end(), 0);
     bmp_colors_ = 0;
     singletons_ = 0;

@@ -58,6 +58,8 @@ private:
     // keys stored as colour + 1 so that 0 marks a free slot.
     std::vector<std::uint32_t> map_keys_;
     std::vector<std::uint16_t> map_numbers_;
+    std::vector<std::uint16_t> slot_of_;  // the map slot of each stored colour, to empty it again
+    std::uint32_t filled_slots_ = 0;
     // Recently seen raw pixel values (+ 1) and their colour numbers: most pixels are found here without
     // adjusting or probing.
     std::vector<std::uint32_t> recent_keys_;

@@ -280,6 +280,42 @@ TEST(ColourStep, PicturesLowerThanNineRowsAreNotInterlaced) {
     }
 }
 
+TEST(ColourStep, ATableKeptBetweenPicturesCountsAsAFreshOne) {
+    // The server keeps one table for all its pictures: nothing of an earlier picture, an overflowing one
+    // included, may leak into the numbering of the next.
+    auto picture = [](std::uint32_t seed, std::uint32_t colours, std::size_t n) {
+        std::mt19937 random(seed);
+        std::vector<std::uint32_t> pixels(n);
+        for (auto& p : pixels) p = far_colour(int(random() % colours));
+        return pixels;
+    };
+    std::vector<std::uint32_t> overflow(182 * 182);
+    for (std::uint32_t i = 0; i < overflow.size(); ++i) overflow[i] = i * 8 % 0xF00000 | 0x100000 * (i % 7);
+    struct Case { std::vector<std::uint32_t> pixels; std::uint32_t w, h; std::int32_t result; };
+    const Case cases[] = {
+        {picture(1, 40, 600), 30, 20, 0}, {overflow, 182, 182, 6}, {picture(2, 60, 600), 20, 30, 0},
+        {picture(1, 40, 600), 30, 20, 0},
+    };
+    tessora::ColourTable kept;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        tessora::ColourTable fresh;
+        bool kept_interlaced = false, fresh_interlaced = false;
+        const auto kept_status = kept.build(c.pixels.data(), c.w, c.h, kept_interlaced);
+        const auto fresh_status = fresh.build(c.pixels.data(), c.w, c.h, fresh_interlaced);
+        ASSERT_EQ(kept_status.number, c.result);
+        ASSERT_EQ(fresh_status.number, c.result);
+        EXPECT_EQ(kept.bmp_colors(), fresh.bmp_colors());
+        EXPECT_EQ(kept.singletons(), fresh.singletons());
+        if (!fresh_status.ok())
+            continue;
+        ASSERT_EQ(kept.gif_colors(), fresh.gif_colors());
+        EXPECT_TRUE(std::equal(kept.palette().begin(), kept.palette().begin() + fresh.gif_colors(),
+                               fresh.palette().begin()));
+        EXPECT_TRUE(std::equal(kept.numbers(), kept.numbers() + c.w * c.h, fresh.numbers()));
+    }
+}
+
 TEST(ColourStep, MoreThan32768ColoursOverflow) {
     // 182 x 182 = 33124 pixels, every one a colour of its own (no channel ends in F).
     const std::uint32_t side = 182;
