@@ -164,7 +164,15 @@ TEST_P(HistoryRefuses, LogsOnceCancelsThePublishAndRetriesTheSameSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HistoryRefuses,
-                         ::testing::Values(BadFile::missing, BadFile::cut_short, BadFile::not_gif));
+                         ::testing::Values(BadFile::missing, BadFile::cut_short, BadFile::not_gif),
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                             switch (info.param) {
+                             case BadFile::missing: return std::string("missing");
+                             case BadFile::cut_short: return std::string("cut_short");
+                             case BadFile::not_gif: break;
+                             }
+                             return std::string("not_gif");
+                         });
 
 TEST_F(History, SlotOutsideTheStripIsAFailureNotACrash) {
     ASSERT_TRUE(write_gif(gif_path(), 0xFF0000));

@@ -62,7 +62,8 @@ TEST_P(TransferMode, OptionSetsModeLabelAndFieldVisibility) {
 INSTANTIATE_TEST_SUITE_P(Modes, TransferMode,
                          ::testing::Values(ModeCase{"internet", transfer_mode::inter_a, "INTER-A", true},
                                            ModeCase{"INTERB", transfer_mode::inter_b, "INTER-B", true},
-                                           ModeCase{"intranet", transfer_mode::intranet, "INTRANET", false}));
+                                           ModeCase{"intranet", transfer_mode::intranet, "INTRANET", false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.option); });
 
 TEST_F(TransferPanel, TypedFieldsFollowIntoTheSharedStateAndSurviveHiding) {
     type(win->hostaddr->widget(), "ftp.example.org");
@@ -166,7 +167,8 @@ TEST_P(EscCloses, ThePanelFromThisControl) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, EscCloses,
                          ::testing::Values("m2", "internet", "INTERB", "intranet", "Command9", "hostaddr",
-                                           "username", "password"));
+                                           "username", "password"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(TransferPanel, EscInThePathBoxLeavesThePanelOpen) {
     bool still_open = false;
