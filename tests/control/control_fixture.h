@@ -77,6 +77,13 @@ struct ControlFixture : CoreFixture {
     // Lines written after the first `from` lines.
     QStringList lines_since(qsizetype from) const { return lines().mid(from); }
 
+    // Presses and releases a palette button as the user does.
+    static void press(tk::Control* button) {
+        const tk::MouseEvent ev;
+        button->on_mouse_down(ev);
+        button->on_mouse_up(ev);
+    }
+
     // Runs `f` from the event loop once `ms` of real time have passed.
     void after(int ms, std::function<void()> f) { QTimer::singleShot(ms, std::move(f)); }
 

@@ -9,12 +9,6 @@ struct PauseFreeze : ControlFixture {
         t = win->toolbar.get();
         clock.set_auto_advance(0.05);  // a one-second wait is a few pumps of real time
     }
-    // Presses and releases a palette button as the user does.
-    static void press(tk::PictureBox* button) {
-        const tk::MouseEvent ev;
-        button->on_mouse_down(ev);
-        button->on_mouse_up(ev);
-    }
     // Samples `probe` every few milliseconds of real time while the test runs.
     void sample(std::function<void()> probe) {
         auto* timer = new QTimer(win->form->widget());

@@ -101,7 +101,13 @@ TEST_F(RunControl, MenusAndPaletteButtonsRunTheSameOperations) {
     EXPECT_TRUE(win->st.run.running);
     win->menu("menu_stop")->click();
     EXPECT_FALSE(win->st.run.running);
-    EXPECT_EQ(count("USR: Stopped"), 1);
+    press(win->toolbar->Picture34);
+    EXPECT_TRUE(win->st.run.running);
+    expect_running(*win);
+    press(win->toolbar->Picture27);
+    EXPECT_FALSE(win->st.run.running);
+    expect_idle(*win);
+    EXPECT_EQ(count("USR: Stopped"), 2);
 }
 
 // A capture layer whose disconnect faults.
@@ -200,19 +206,35 @@ TEST_F(Shutdown, RunsOnceWhenEnteredAgainDuringItsWaits) {
     EXPECT_EQ(sent(), (std::vector<unsigned>{capture::WM_CAP_DRIVER_DISCONNECT, capture::WM_CLOSE}));
 }
 
-// Exit from inside a pause ends the process from within the pause's loop; no resume is needed.
-TEST_F(Shutdown, ExitWhilePausedAndFrozenEndsTheProcess) {
-    EXPECT_EXIT(
-        {
-            end_for_real();
-            clock.set_auto_advance(0.05);
-            win->toolbar->hold_image();
-            after(20, [&] { win->menu_quit_Click(); });
-            win->toolbar->pauseall();
-            std::fprintf(stderr, "pause returned\n");
-            std::_Exit(3);
-        },
-        ::testing::ExitedWithCode(0), "SYS:Paused\\.(.|\n)*SYS: Disconnecting capture device(.|\n)*SYS: Bye!");
+// Exit from inside a nested loop (a pause, a frozen picture, a turn's countdown) ends the process from
+// within that loop: nothing needs to resume first.
+TEST_F(Shutdown, ExitFromNestedLoopsEndsTheProcess) {
+    const std::pair<const char*, std::function<void(Shutdown&)>> holders[] = {
+        {"paused and frozen",
+         [](Shutdown& f) {
+             f.win->toolbar->hold_image();
+             f.win->toolbar->pauseall();
+         }},
+        {"counting down",
+         [](Shutdown& f) {
+             f.win->toolbar->Slider3->set_value(1);  // an hour's countdown
+             f.win->st.transfer = {transfer_mode::intranet, "", f.folder.filePath("copy.gif"), "", ""};
+             f.win->menu_run_Click();
+             f.win->main_loop_pass();
+         }},
+    };
+    for (const auto& [name, hold] : holders) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                end_for_real();
+                after(20, [&] { win->menu_quit_Click(); });
+                hold(*this);
+                std::fprintf(stderr, "the loop returned\n");
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "SYS: Disconnecting capture device(.|\n)*SYS: Bye!");
+    }
 }
 
 }  // namespace
