@@ -9,10 +9,15 @@ namespace {
 
 constexpr std::uint32_t kMapSlots = 65536;  // twice the colour numbers: probe runs stay short
 constexpr int kRecentBits = 12;
+// A recent entry: the raw pixel value + 1 above the colour number; 0 for none.
+constexpr int kRecentNumberBits = 16;
+constexpr std::uint32_t kRecentNumberMask = (1u << kRecentNumberBits) - 1;
+
 // Per-pixel memory above this many pixels is not kept between pictures.
 constexpr std::size_t kKeptPixels = std::size_t(2048) * 2048;
 
 std::uint32_t spread(std::uint32_t value) { return value * 0x9E3779B1u; }
+std::uint32_t recent_slot(std::uint32_t pixel) { return spread(pixel) >> (32 - kRecentBits); }
 constexpr std::uint32_t kPasses = (kThresholdLimit - kFirstThreshold) / kThresholdStep;  // 95
 
 // 0x00RRGGBB -> the colour value order the merge rule sorts by, 0x00BBGGRR (blue weighs most).
@@ -57,8 +62,8 @@ std::uint32_t adjust_pixel(std::uint32_t rgb) {
 }
 
 ColourTable::ColourTable()
-    : map_keys_(kMapSlots), map_numbers_(kMapSlots), slot_of_(kMaxColourNumbers), recent_keys_(1u << kRecentBits),
-      recent_numbers_(1u << kRecentBits), colours_(kMaxColourNumbers + 1), counts_(kMaxColourNumbers + 1),
+    : map_keys_(kMapSlots), map_numbers_(kMapSlots), slot_of_(kMaxColourNumbers), recent_(1u << kRecentBits),
+      colours_(kMaxColourNumbers + 1), counts_(kMaxColourNumbers + 1),
       to_palette_(kMaxColourNumbers) {}
 
 void ColourTable::release_numbers() {
@@ -68,16 +73,11 @@ void ColourTable::release_numbers() {
     }
 }
 
-// The colour number of a raw pixel value (top byte already cleared).
-inline std::uint32_t ColourTable::colour_of(std::uint32_t pixel) {
-    const std::uint32_t slot = spread(pixel) >> (32 - kRecentBits);
-    if (recent_keys_[slot] == pixel + 1)
-        return recent_numbers_[slot];
+// The colour number of a raw pixel value (top byte already cleared) missing from the recent cache.
+std::uint32_t ColourTable::colour_of(std::uint32_t pixel) {
     const std::uint32_t number = add_colour(adjust_pixel(pixel));
-    if (number < kMaxColourNumbers) {
-        recent_keys_[slot] = pixel + 1;
-        recent_numbers_[slot] = static_cast<std::uint16_t>(number);
-    }
+    if (number < kMaxColourNumbers)
+        recent_[recent_slot(pixel)] = std::uint64_t(pixel + 1) << kRecentNumberBits | number;
     return number;
 }
 
@@ -109,7 +109,7 @@ Status ColourTable::number_colours(const std::uint32_t* pixels, std::uint32_t wi
     for (std::uint32_t n = 0; n < filled_slots_; ++n)
         map_keys_[slot_of_[n]] = 0;
     filled_slots_ = 0;
-    std::fill(recent_keys_.begin(), recent_keys_.end(), 0);
+    std::fill(recent_.begin(), recent_.end(), 0);
     bmp_colors_ = 0;
     singletons_ = 0;
     gif_colors_ = 0;
@@ -120,18 +120,20 @@ Status ColourTable::number_colours(const std::uint32_t* pixels, std::uint32_t wi
         numbers_capacity_ = n;
     }
 
-    // Runs of one raw value are common (flat areas): the previous pixel's number serves without a lookup.
+    // Every pixel goes through the cache of recent raw values: one multiply and one load that do not
+    // depend on the previous pixel, and a branch that is nearly always the same (dithered pictures change
+    // value at most pixels, so a same-as-previous test would be mispredicted often).
     std::uint16_t* out = numbers_.get();
     std::uint32_t* counts = counts_.data();
-    std::uint64_t previous = ~std::uint64_t{0};  // no pixel has this value
-    std::uint32_t number = 0;
+    const std::uint64_t* recent = recent_.data();
     Status status = kOk;
     for (const std::uint32_t y : visiting_order(height, interlaced)) {
         const std::uint32_t* row = pixels + std::size_t(y) * width;
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t p = row[x] & 0xFFFFFF;
-            if (p != previous) {
-                previous = p;
+            const std::uint64_t entry = recent[recent_slot(p)];
+            std::uint32_t number = std::uint32_t(entry) & kRecentNumberMask;
+            if (entry >> kRecentNumberBits != p + 1) [[unlikely]] {
                 number = colour_of(p);
                 if (number >= kMaxColourNumbers) {
                     ++counts[number];

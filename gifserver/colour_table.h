@@ -60,10 +60,9 @@ private:
     std::vector<std::uint16_t> map_numbers_;
     std::vector<std::uint16_t> slot_of_;  // the map slot of each stored colour, to empty it again
     std::uint32_t filled_slots_ = 0;
-    // Recently seen raw pixel values (+ 1) and their colour numbers: most pixels are found here without
-    // adjusting or probing.
-    std::vector<std::uint32_t> recent_keys_;
-    std::vector<std::uint16_t> recent_numbers_;
+    // Recently seen raw pixel values (+ 1) and their colour numbers, one 64-bit entry each: most pixels
+    // are found here with one load, without adjusting or probing.
+    std::vector<std::uint64_t> recent_;
 
     std::vector<std::uint32_t> colours_;  // adjusted 0x00RRGGBB per colour number
     std::vector<std::uint32_t> counts_;
