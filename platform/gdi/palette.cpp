@@ -167,10 +167,10 @@ bool holds_only_palette_colors(const QImage& image) {
 namespace {
 
 // Cache keys of the last pictures known to hold only palette colours. A frame passes through a handful of
-// picture boxes, so a short ring is enough.
+// picture boxes; the ring leaves room for the other pictures marked meanwhile.
 struct PaletteOnlyKeys {
     std::mutex mutex;
-    std::array<qint64, 32> keys{};
+    std::array<qint64, 256> keys{};
     std::size_t next = 0;
 };
 

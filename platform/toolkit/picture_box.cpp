@@ -27,7 +27,9 @@ protected:
         p.fillRect(rect(), palette().color(QPalette::Window));
         if (box) {
             const int b = box->border_style() ? 1 : 0;
-            p.drawImage(b, b, box->image());
+            // The bitmap itself: a copy per paint would cost a full frame.
+            if (const QImage* img = gdi::bitmap_image(box->image_handle()))
+                p.drawImage(b, b, *img);
         }
         p.end();
         QFrame::paintEvent(e);
