@@ -137,7 +137,7 @@ void velmira::Form_Unload() {
 }
 
 void velmira::shutdown() {
-    // A stamp position pick still running ends here; its pointer confinement goes with it.
+    // A stamp position pick still running ends here, before anything else of the shutdown.
     st.pick_mode = pick_none;
 
     set_status_text(QString());
