@@ -99,8 +99,9 @@ private:
 
 // The dictionary as a map from (prefix code, index) to code: a string is only ever looked up as a known
 // string followed by one index, so this finds exactly the strings a whole-string table would.
-// An open-addressing hash table of 32-bit entries, (prefix << 8 | index) << 12 | code, small enough to
-// stay in the first-level cache: the lookup per pixel is one load, rarely two, from there.
+// An open-addressing hash table of 32-bit entries, (prefix << 8 | index) << 12 | code: 64 KiB that stay
+// in the nearest caches, where a direct table of children per code spans up to 2 MiB. The lookup per
+// pixel is one load, rarely two.
 class Dictionary {
 public:
     static constexpr int kSlotBits = 14;  // 16384 slots for at most 4094 strings: short probe runs
@@ -109,6 +110,8 @@ public:
     // (the table starts again as soon as it is given out), so it marks a free slot.
     static constexpr std::uint32_t kFree = ~0u;
     static constexpr int kCodeBits = kMaxCodeWidth;
+    // Consecutive prefix codes lie this many slots apart, so the codes of one index cover the whole table.
+    static constexpr std::uint32_t kPrefixSpread = kSlots >> kMaxCodeWidth;
 
     void clear() { std::fill(std::begin(slots_), std::end(slots_), kFree); }
 
@@ -121,7 +124,7 @@ public:
         // the previous lookup, so only a multiply-free step lies between one lookup and the next.
         static std::uint32_t scatter(std::uint32_t index) { return (index * 0x9E3779B1u) >> (32 - kSlotBits); }
         static std::uint32_t home(std::uint32_t prefix, std::uint32_t scattered) {
-            return (prefix * 4 + scattered) & (kSlots - 1);
+            return (prefix * kPrefixSpread + scattered) & (kSlots - 1);
         }
 
         // Finds (prefix, index): true with its code in `code`, or false with `slot` left at the free slot
