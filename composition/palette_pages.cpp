@@ -137,7 +137,7 @@ const ModeOption kModes[] = {
 
 void toolbar::create_frequency_page() {
     tk::PictureBox* page = tt[0];
-    text(page, "Label_every", "Update every", 540, 300, 1635, 300, kYellow, font("MS Sans Serif", 12, true),
+    text(page, "Label_every", "Update every", 540, 300, 1935, 360, kYellow, font("MS Sans Serif", 12, true),
          tk::Label::kCenter);
     for (const IntervalSlider& s : kIntervalSliders) {
         auto* slider = new tk::Slider(page, s.slider_name, 0, s.max, s.start);
@@ -174,7 +174,7 @@ void toolbar::create_autopilot_page() {
         this->*t.label = label;
     }
     for (const TimeScroll& t : kTimeScrolls) {
-        auto* bar = new tk::ScrollBar(page, t.name, t.min, t.max, t.start, tk::Slider::kVertical);
+        auto* bar = new tk::ScrollBar(page, t.name, t.min, t.max, t.start, tk::Slider::kVerticalScrollBar);
         bar->move(1500, t.top, 192, 252);
         this->*t.bar = bar;
     }
@@ -224,7 +224,7 @@ void toolbar::create_statistics_page() {
     text(page, "Label_stats", "Imaging Statistics", 720, 240, 1935, 300, kBlack, font("Arial", 11.25, true));
     text(page, "Label_last", "Last image handled by Prismel", 0, 720, kPageWidth, 225, kBlack, tk::FontSpec{},
          tk::Label::kCenter);
-    text(page, "Label_contained", "contained ", 300, 1020, 840, 225, kBlack, tk::FontSpec{}, tk::Label::kRight);
+    text(page, "Label_contained", "contained ", 0, 1020, 1140, 225, kBlack, tk::FontSpec{}, tk::Label::kRight);
     k_colors = text(page, "k_colors", "0000", 1140, 1020, 480, 225, kWhite, tk::FontSpec{}, tk::Label::kCenter);
     text(page, "Label_colors", "colors.", 1620, 1020, 720, 225, kBlack, tk::FontSpec{});
     const tk::FontSpec big = font("Arial", 14.25, true);

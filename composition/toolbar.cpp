@@ -109,6 +109,9 @@ const EditorLabelSpec kEditorLabels[] = {
     {&toolbar::pip_p, "pip_p", "Pos", "Picture in picture position", kColumns[6], 1980, kEditorWidth, 450},
 };
 
+// A mid grey: the pages' black, white, yellow and cyan texts all read on it.
+constexpr tk::Colorref kPageColor = 0x00999999;
+
 // Beyond the palette's 3000-twip width: never seen.
 constexpr double kOutOfSight = 3600;
 
@@ -252,10 +255,19 @@ void toolbar::create_holders() {
 void toolbar::create_pages() {
     tabstrip = new tk::TabStrip(form.get(), "tabstrip", {"Frequency", "Autopilot", "Images", "Image Mode", "Prismel"});
     tabstrip->move(60, 3240, 2895, 3375);
+    tk::FontSpec tab_font;
+    tab_font.name = QStringLiteral("Arial");
+    tab_font.size = 6.75;
+    tabstrip->set_font(tab_font);
+    const char* tab_tips[] = {"Image update frequency", "Auto on/off settings", "Stamping pictures",
+                              "Stamping methods", "Imaging statistics"};
+    for (int i = 1; i <= tabstrip->tab_count(); ++i)
+        tabstrip->set_tab_tip(i, QString::fromUtf8(tab_tips[i - 1]));
     tabstrip->on_click = [this] { tabstrip_Click(); };
     for (std::size_t i = 0; i < tt.size(); ++i) {
         tt[i] = new tk::PictureBox(form.get(), QStringLiteral("tt(%1)").arg(i));
         tt[i]->set_border_style(0);
+        tt[i]->set_back_color(kPageColor);
         tt[i]->move(0, 0, 2715, 2655);
     }
     create_frequency_page();

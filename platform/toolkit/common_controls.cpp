@@ -83,7 +83,13 @@ TabStrip::TabStrip(Control* parent, QString name, const std::vector<QString>& ca
     auto* bar = new QTabBar(widget());
     for (const QString& c : captions_)
         bar->addTab(c);
+    // Every tab stays in sight and clickable: a caption too long for the strip is shortened instead.
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideRight);
+    bar->setExpanding(true);
+    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; margin: 0px; min-width: 0px; }"));
     bar->move(0, 0);
+    bar->show();
     QObject::connect(bar, &QTabBar::currentChanged, widget(), [this](int i) {
         if (i + 1 == selected_)
             return;
@@ -104,6 +110,24 @@ void TabStrip::select(int index) {
     bar->blockSignals(was);
     if (on_click)
         on_click();
+}
+
+void TabStrip::set_tab_tip(int index, const QString& tip) {
+    if (index < 1 || index > tab_count())
+        throw PropertyError();
+    widget()->findChild<QTabBar*>()->setTabToolTip(index - 1, tip);
+}
+
+QString TabStrip::tab_tip(int index) const {
+    if (index < 1 || index > tab_count())
+        throw PropertyError();
+    return widget()->findChild<QTabBar*>()->tabToolTip(index - 1);
+}
+
+void TabStrip::apply_geometry() {
+    Control::apply_geometry();
+    if (auto* bar = widget()->findChild<QTabBar*>())
+        bar->setGeometry(0, 0, to_pixels_x(width()), to_pixels_y(kTabRowTwips));
 }
 
 // The client area lies below the row of tabs, inside the strip's edge.

@@ -42,6 +42,9 @@ public:
     int tab_count() const { return int(captions_.size()); }
     int selected() const { return selected_; }
     void select(int index);  // Click fires on a change
+    // The tool tip of tab `index` (from 1).
+    void set_tab_tip(int index, const QString& tip);
+    QString tab_tip(int index) const;
     double client_left() const;
     double client_top() const;
     double client_width() const;
@@ -49,6 +52,9 @@ public:
 
     static constexpr double kTabRowTwips = 345;
     static constexpr double kEdgeTwips = 30;
+
+protected:
+    void apply_geometry() override;
 
 private:
     std::vector<QString> captions_;

@@ -63,8 +63,10 @@ Control::Control(Control* parent, QString name, QWidget* widget)
     : parent_(parent), name_(std::move(name)), widget_(widget) {
     if (auto* hook = dynamic_cast<detail::Hook*>(widget_))
         hook->owner = this;
-    if (parent_)
+    if (parent_) {
         parent_->children_.push_back(this);
+        widget_->show();  // also when made after its window is shown: visible until hidden
+    }
     widget_->setObjectName(name_);
 }
 
@@ -380,7 +382,9 @@ TextBox::TextBox(Control* parent, QString name, bool multi_line)
               multi_line ? static_cast<QWidget*>(new KeyFiltered<QPlainTextEdit>(parent_widget(parent)))
                          : static_cast<QWidget*>(new KeyFiltered<QLineEdit>(parent_widget(parent)))),
       multi_line_(multi_line) {
+    widget()->setMouseTracking(true);
     if (auto* edit = qobject_cast<QPlainTextEdit*>(widget())) {
+        edit->viewport()->setMouseTracking(true);  // moves over the text reach the box's MouseMove
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setContextMenuPolicy(Qt::NoContextMenu);
         QObject::connect(edit, &QPlainTextEdit::textChanged, widget(),
@@ -507,6 +511,8 @@ void ListBox::set_list_index(int index) {
 namespace {
 
 QAbstractSlider* make_slider(Control* parent, Slider::Orientation o) {
+    if (o == Slider::kVerticalScrollBar)
+        return new Hooked<QScrollBar>(Qt::Vertical, parent_widget(parent));
     const Qt::Orientation q = o == Slider::kHorizontal ? Qt::Horizontal : Qt::Vertical;
     auto* s = new Hooked<QSlider>(q, parent_widget(parent));
     return s;

@@ -245,7 +245,8 @@ private:
 // whoever made it. A value outside min..max is refused with PropertyError.
 class Slider : public Control {
 public:
-    enum Orientation { kHorizontal, kVertical };
+    // A scroll bar shows arrows and a thumb; its value grows downwards.
+    enum Orientation { kHorizontal, kVertical, kVerticalScrollBar };
     Slider(Control* parent, QString name, int min, int max, int value, Orientation o = kHorizontal);
     int value() const { return value_; }
     void set_value(int value);
