@@ -1,10 +1,14 @@
 // One pass of the main loop's work: a live preview frame, or while a run is active one whole publishing
 // cycle (countdown, publish grab, history strip, transfer, waiting text).
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "clock.h"
 #include "publishing.h"
@@ -42,17 +46,30 @@ bool copy_through_temp(const QString& from, const QString& to) {
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError)
         return false;
-    // QSaveFile writes beside the destination and renames over it on commit; it refuses a folder and, when
-    // it cannot make its temporary file there, fails instead of writing the destination in place.
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    // A link is replaced in the place it points to, as a plain copy would write through it.
+    const QFileInfo link(to);
+    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : to);
+    if (target.isDir())
         return false;
-    if (target.write(bytes) != bytes.size()) {
-        target.cancelWriting();
-        target.commit();
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush())
         return false;
+    // The temporary file is private (0600); the picture gets the old file's permissions, or a new file's.
+    if (target.exists()) {
+        temp.setPermissions(QFile::permissions(target.absoluteFilePath()));
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(temp.handle(), 0666 & ~mask);
     }
-    return target.commit();
+    // rename() replaces the destination in one step, so a reader sees the old picture or the new one. No
+    // fsync: the picture is rewritten every cycle, and a crash may lose the newest but never leaves half.
+    if (::rename(QFile::encodeName(temp.fileName()).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);  // its name is gone; it is the destination now
+    return true;
 }
 
 double velmira::turn_clock() const { return std::round(services.clock->monotonic()); }

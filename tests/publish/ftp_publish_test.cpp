@@ -317,3 +317,88 @@ TEST_F(FtpInterrupted, StopDuringTransferEndsTheWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that takes every call and then never reports anything: its state stays where the test put it.
+class SilentControl final : public ftp::FtpControl {
+public:
+    int state = ftp::state::kClosed;
+    int connects = 0, puts = 0, aborts = 0;
+    int RemotePort() const override { return 21; }
+    void setRemotePort(int) override {}
+    QString LocalFile() const override { return {}; }
+    void setLocalFile(const QString&) override {}
+    QString IPAddress() const override { return {}; }
+    QString RemoteHost() const override { return {}; }
+    void setRemoteHost(const QString&) override {}
+    QString LoginUser() const override { return {}; }
+    void setLoginUser(const QString&) override {}
+    QString LoginPassword() const override { return {}; }
+    void setLoginPassword(const QString&) override {}
+    QVariant TransferType() const override { return 0; }
+    void setTransferType(const QVariant&) override {}
+    QString RemoteFile() const override { return {}; }
+    void setRemoteFile(const QString&) override {}
+    QString RemoteDir() const override { return {}; }
+    void setRemoteDir(const QString&) override {}
+    int TransferMode() const override { return 0; }
+    void setTransferMode(int) override {}
+    int ConnectionState() const override { return state; }
+    void Abort() override {
+        ++aborts;
+        state = ftp::state::kClosed;
+    }
+    void Connect() override {
+        ++connects;
+        state = ftp::state::kGreeting;
+    }
+    void Acknowledge() override {}
+    void ChangeDir() override {}
+    void SendPassword() override {}
+    void PutFile() override { ++puts; }
+    void PrintDir() override {}
+    void Quit() override { state = ftp::state::kClosed; }
+    void Respond() override {}
+    void CompleteLogin() override {}
+    void SendType() override {}
+    void SendUser() override {}
+    void SendFileOnce() override { state = ftp::state::kSending; }
+};
+
+// Every FTP wait of the turn ends by itself when the control goes silent: a connection that never
+// completes, a transfer that never ends, and a control that went idle without reporting the end.
+TEST_F(PublishFixture, SilentControlCannotHoldTheRun) {
+    struct Case {
+        const char* name;
+        vp::transfer_mode mode;
+        int state;  // the control's state when the cycle starts and, for transfers, during it
+    };
+    const Case cases[] = {
+        {"connect never completes", vp::transfer_mode::inter_a, ftp::state::kClosed},
+        {"Inter-A transfer never ends", vp::transfer_mode::inter_a, ftp::state::kSending},
+        {"Inter-A idle without an event", vp::transfer_mode::inter_a, ftp::state::kIdle},
+        {"Inter-B send never ends", vp::transfer_mode::inter_b, ftp::state::kClosed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SilentControl control;
+        control.state = c.state;
+        services.ftp = &control;
+        make();
+        win->ftp_login_bound_s = 3;
+        win->ftp_transfer_bound_s = 3;
+        start_run(c.mode, QStringLiteral("/pub"), 0);
+        win->run_turn();
+        EXPECT_FALSE(win->st.run.running);
+        EXPECT_FALSE(win->st.run.xfer_busy);
+        EXPECT_EQ(win->st.app.err_count, 1) << win->errbox->text().toStdString();
+        EXPECT_NE(status_text(), QStringLiteral("Update complete"));
+        if (c.state == ftp::state::kClosed && c.mode == vp::transfer_mode::inter_a)
+            EXPECT_EQ(control.puts, 0);
+        win.reset();
+        services.ftp = nullptr;
+    }
+}
+
+}  // namespace

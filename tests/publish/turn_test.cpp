@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "publish_fixture.h"
@@ -173,6 +174,33 @@ TEST_F(TurnTest, IntranetCopyReplacesTheDestinationWhole) {
     EXPECT_EQ(played(), (QStringList{"xfer.wav", "exfer.wav"}));
     EXPECT_EQ(panel3(), xfer4);
     EXPECT_EQ(win->st.app.err_count, 0);
+}
+
+// The copy is readable like any file the program writes: an existing destination keeps its permissions,
+// a new one gets the usual ones (not the temporary file's private ones).
+TEST_F(TurnTest, IntranetCopyKeepsOrGivesUsualPermissions) {
+    make();
+    ASSERT_TRUE(write_gif(gif_path(), kW, kH, 3));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+
+    ASSERT_TRUE(vp::copy_through_temp(gif_path(), dest_file()));
+    ASSERT_EQ(::stat(QFile::encodeName(dest_file()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(dest_file()).constData(), 0640), 0);
+    ASSERT_TRUE(vp::copy_through_temp(gif_path(), dest_file()));
+    ASSERT_EQ(::stat(QFile::encodeName(dest_file()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    // Through a link: the file it points to is replaced and the link stays.
+    const QString link = dest.filePath("link.gif");
+    ASSERT_TRUE(QFile::link(dest_file(), link));
+    ASSERT_TRUE(write_gif(gif_path(), kW, kH, 4));
+    ASSERT_TRUE(vp::copy_through_temp(gif_path(), link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(read_file(dest_file()), read_file(gif_path()));
 }
 
 TEST_F(TurnTest, FailedIntranetCopyIsLoggedAndLeavesNothingBehind) {

@@ -1,0 +1,222 @@
+// Milliseconds of one whole publish cycle (grab, compose, GIF step with the real GIF server, write, intranet
+// copy) at 320x240 and 640x480, and of one Inter-A upload of such a frame on a kept session to a real FTP
+// server on 127.0.0.1. Medians of many runs.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "clock.h"
+#include "dialogs.h"
+#include "ftp_client.h"
+#include "ftp_server.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/fake_capture.h"
+#include "program_end.h"
+#include "publishing.h"
+#include "pump.h"
+#include "services.h"
+#include "sound.h"
+#include "velmira.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+double ms_since(steady::time_point t0) { return std::chrono::duration<double, std::milli>(steady::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// A camera-like frame: smooth gradients with fine detail, moving with `t`, so every frame differs and the
+// display dithers it to a full palette.
+QImage camera_frame(int w, int h, int t) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x * 255 / w + t) & 255, (y * 255 / h) & 255, ((x ^ y) + t * 3) & 255);
+    }
+    return img;
+}
+
+// The fake device with a camera-like picture on the clipboard after every copy.
+class PictureCapture : public capture::FakeCaptureSystem {
+public:
+    PictureCapture(capture::Clipboard& clipboard, capture::FakeCaptureConfig config)
+        : FakeCaptureSystem(clipboard, config), clipboard_(clipboard), w_(config.width), h_(config.height) {}
+    std::intptr_t SendMessage(capture::Hwnd window, unsigned message, std::intptr_t wparam,
+                              std::intptr_t lparam) override {
+        const std::intptr_t result = FakeCaptureSystem::SendMessage(window, message, wparam, lparam);
+        if (message == capture::WM_CAP_EDIT_COPY && result)
+            clipboard_.set_bitmap(camera_frame(w_, h_, ++t_));
+        return result;
+    }
+
+private:
+    capture::Clipboard& clipboard_;
+    int w_, h_, t_ = 0;
+};
+
+struct Program {
+    QTemporaryDir folder;
+    tk::SystemClock clock;
+    tk::FakeDialogs dialogs;
+    tk::FakeProgramEnd program_end;
+    tk::SilentSound sound;
+    capture::Clipboard clipboard;
+    std::unique_ptr<PictureCapture> device;
+    std::unique_ptr<ftp::FtpClient> ftp;
+    tk::Services services;
+    std::unique_ptr<vp::velmira> win;
+
+    Program(int w, int h, quint16 ftp_port) {
+        capture::FakeCaptureConfig config;
+        config.width = w;
+        config.height = h;
+        device = std::make_unique<PictureCapture>(clipboard, config);
+        services.clock = &clock;
+        services.dialogs = &dialogs;
+        services.program_end = &program_end;
+        services.sound = &sound;
+        services.capture = device.get();
+        services.clipboard = &clipboard;
+        if (ftp_port) {
+            ftp::FtpOptions options;
+            options.port_override = ftp_port;
+            ftp = std::make_unique<ftp::FtpClient>(options);
+            services.ftp = ftp.get();
+        }
+        win = std::make_unique<vp::velmira>(services);
+        win->program_folder = folder.path();
+        win->st.app.app_path = folder.path() + "/";
+        win->st.app.screen_colors = 256;
+        const auto hwnd = device->capCreateCaptureWindow("cap", 0, 0, 0, w, h, nullptr, 0);
+        device->SendMessage(hwnd, capture::WM_CAP_DRIVER_CONNECT, 0, 0);
+        win->st.capture.hCapWnd = std::int32_t(hwnd);
+        win->st.capture.connected = true;
+        win->st.capture.zoom = 1;
+        win->cmdgrab();  // opens the output picture
+    }
+    QString gif() const { return folder.filePath("VELCAP01.GIF"); }
+};
+
+// Grab, compose, GIF step and write (the publish grab), then the intranet copy (without its animation,
+// which waits 0.4 s by design).
+void bench_cycle(int w, int h, int runs) {
+    Program p(w, h, 0);
+    QTemporaryDir share;
+    const QString dest = share.filePath("cam.gif");
+    std::vector<double> cycle, grab_only, preview;
+    for (int i = 0; i < runs + 3; ++i) {
+        const auto p0 = steady::now();
+        p.win->st.run.make_gif = false;
+        p.win->cmdgrab();
+        if (i >= 3)
+            preview.push_back(ms_since(p0));
+        const auto t0 = steady::now();
+        const bool ready = p.win->publish_grab();
+        const double grabbed = ms_since(t0);
+        const bool copied = ready && vp::copy_through_temp(p.gif(), dest);
+        const double all = ms_since(t0);
+        if (!copied) {
+            std::printf("cycle %dx%d failed: %s\n", w, h, qPrintable(p.win->errbox->text()));
+            return;
+        }
+        if (i >= 3) {  // the first cycles create the GIF server and warm the caches
+            cycle.push_back(all);
+            grab_only.push_back(grabbed);
+        }
+    }
+    std::printf("publish cycle %dx%d: median %.2f ms (grab+compose %.2f ms, +GIF step and write %.2f ms, "
+                "+intranet copy %.2f ms), GIF %lld bytes, %d runs\n",
+                w, h, median(cycle), median(preview), median(grab_only) - median(preview),
+                median(cycle) - median(grab_only), QFileInfo(dest).size(), runs);
+}
+
+// PutFile to TransferDone on a logged-in session, and the program's whole Inter-A sequence on that session
+// (which also shows the transfer animation with live preview frames while it waits).
+void bench_upload(int w, int h, int runs) {
+    testsupport::FtpServer server;
+    QString why;
+    if (!server.start(&why)) {
+        std::printf("upload: no FTP server (%s)\n", qPrintable(why));
+        return;
+    }
+    QDir(server.home()).mkpath(QStringLiteral("pub"));
+    Program p(w, h, server.port());
+    vp::transfer_settings t;
+    t.mode = vp::transfer_mode::inter_a;
+    t.hostaddr = QStringLiteral("127.0.0.1");
+    t.destpath = QStringLiteral("/pub");
+    t.username = QStringLiteral("cam");
+    t.password = QStringLiteral("secret");
+    p.win->st.transfer = t;
+    p.win->st.run.running = true;
+    if (!p.win->publish_grab() || !p.win->inter_a_sequence(0)) {
+        std::printf("upload: first cycle failed: %s\n", qPrintable(p.win->statusbox->text()));
+        return;
+    }
+    ftp::FtpControl* f = p.win->FTP();
+    bool done = false;
+    QObject::connect(f, &ftp::FtpControl::TransferDone, [&] { done = true; });
+    std::vector<double> put, sequence;
+    for (int i = 0; i < runs + 3; ++i) {
+        done = false;
+        const auto t0 = steady::now();
+        f->PutFile();
+        while (!done && ms_since(t0) < 5000)
+            tk::pump_wait(1);
+        if (!done) {
+            std::printf("upload: no TransferDone\n");
+            return;
+        }
+        if (i >= 3)
+            put.push_back(ms_since(t0));
+    }
+    for (int i = 0; i < runs / 4 + 1; ++i) {
+        const auto t0 = steady::now();
+        if (!p.win->inter_a_sequence(0)) {
+            std::printf("upload: sequence failed\n");
+            return;
+        }
+        sequence.push_back(ms_since(t0));
+    }
+    std::printf("Inter-A upload %dx%d frame (%lld bytes) on a kept session: median %.2f ms (PutFile to "
+                "TransferDone), %.2f ms (program sequence with its transfer animation), %d runs\n",
+                w, h, QFileInfo(p.gif()).size(), median(put), median(sequence), runs);
+    p.win->st.run.running = false;
+    f->Quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir registry;
+    qputenv("XDG_CONFIG_HOME", registry.path().toLocal8Bit());
+    const int rc = std::system((std::string(REGSVR_PATH) + " " + TESSORA_PATH + " >/dev/null 2>&1").c_str());
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
+        std::printf("registering the GIF server failed\n");
+        return 1;
+    }
+    const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 101;
+    bench_cycle(320, 240, runs);
+    bench_cycle(640, 480, runs);
+    bench_upload(320, 240, runs);
+    bench_upload(640, 480, runs);
+    return 0;
+}
