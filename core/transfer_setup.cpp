@@ -2,8 +2,8 @@
 #include "transfer_setup.h"
 
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QProxyStyle>
+#include <QWidget>
 
 #include "pump.h"
 #include "velmira.h"
