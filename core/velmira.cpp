@@ -110,21 +110,22 @@ const LabelSpec kLabels[] = {
     {&velmira::devname, "devname", "NO DEVICE", 1260, 120, 2100, 0x0000FFFF},
     {&velmira::ssize, "ssize", "000x000", 3420, 120, 1020, 0x0000FFFF},
     {&velmira::tmode, "tmode", "INTER-A", 4500, 120, 1500, 0x0000FFFF},
-    {nullptr, "Label1", "PRSM:", 60, 780, 600, 0x00FFFFFF},
-    {nullptr, "Label2", "VIDEO:", 60, 1080, 600, 0x00FFFFFF},
-    {nullptr, "Label3", "FTP:", 60, 1380, 600, 0x00FFFFFF},
-    {nullptr, "Label4", "ERRORS:", 60, 1680, 600, 0x00FFFFFF},
-    {&velmira::errors, "errors", "0", 660, 1680, 500, 0x0000FF00},
+    // The meters and the error count share one row above the logs; the left edge is the history strip's.
+    {nullptr, "Label1", "PRSM:", 1260, 540, 480, 0x00FFFFFF},
+    {nullptr, "Label2", "VIDEO:", 2340, 540, 540, 0x00FFFFFF},
+    {nullptr, "Label4", "ERRORS:", 3480, 540, 660, 0x00FFFFFF},
+    {&velmira::errors, "errors", "0", 4140, 540, 420, 0x0000FF00},
+    {nullptr, "Label3", "FTP:", 5100, 540, 480, 0x00FFFFFF},
 };
 
 struct MeterSpec {
     tk::PictureBox* velmira::*member;
     const char* name;
-    double top;
+    double left, top;
 };
-const MeterSpec kMeters[] = {{&velmira::kload, "kload", 780}, {&velmira::vload, "vload", 1080},
-                             {&velmira::fload, "fload", 1380}};
-constexpr double kMeterLeft = 660, kMeterWidth = 500, kMeterHeight = 195;
+const MeterSpec kMeters[] = {{&velmira::kload, "kload", 1740, 540}, {&velmira::vload, "vload", 2880, 540},
+                             {&velmira::fload, "fload", 5580, 540}};
+constexpr double kMeterWidth = 500, kMeterHeight = 195;
 
 struct WorkSpec {
     tk::PictureBox* velmira::*member;
@@ -196,7 +197,7 @@ void velmira::create_controls() {
 
     for (const MeterSpec& m : kMeters) {
         auto* meter = new tk::PictureBox(m1, m.name);
-        meter->move(kMeterLeft, m.top, kMeterWidth, kMeterHeight);
+        meter->move(m.left, m.top, kMeterWidth, kMeterHeight);
         meter->set_border_style(0);
         meter->set_back_color(0x0000FF00);
         meter->fill_style = tk::FillStyle::solid;
