@@ -172,9 +172,17 @@ void bench_upload(int w, int h, int runs) {
     bool done = false;
     QObject::connect(f, &ftp::FtpControl::TransferDone, [&] { done = true; });
     std::vector<double> put, sequence;
+    // With VP_BENCH_TRACE set, the last upload's trace lines are printed with their times.
+    const bool show_trace = qEnvironmentVariableIsSet("VP_BENCH_TRACE");
+    QStringList trace;
+    steady::time_point t0;
+    QObject::connect(f, &ftp::FtpControl::Trace, [&](const QString& line) {
+        trace << QStringLiteral("%1 ms %2").arg(ms_since(t0), 0, 'f', 2).arg(line.trimmed());
+    });
     for (int i = 0; i < runs + 3; ++i) {
         done = false;
-        const auto t0 = steady::now();
+        trace.clear();
+        t0 = steady::now();
         f->PutFile();
         while (!done && ms_since(t0) < 5000)
             tk::pump_wait(1);
@@ -185,13 +193,15 @@ void bench_upload(int w, int h, int runs) {
         if (i >= 3)
             put.push_back(ms_since(t0));
     }
+    if (show_trace)
+        std::printf("%s\n", qPrintable(trace.join(QLatin1Char('\n'))));
     for (int i = 0; i < runs / 4 + 1; ++i) {
-        const auto t0 = steady::now();
+        const auto s0 = steady::now();
         if (!p.win->inter_a_sequence(0)) {
             std::printf("upload: sequence failed\n");
             return;
         }
-        sequence.push_back(ms_since(t0));
+        sequence.push_back(ms_since(s0));
     }
     std::printf("Inter-A upload %dx%d frame (%lld bytes) on a kept session: median %.2f ms (PutFile to "
                 "TransferDone), %.2f ms (program sequence with its transfer animation), %d runs\n",

@@ -394,8 +394,9 @@ TEST_F(PublishFixture, SilentControlCannotHoldTheRun) {
         EXPECT_FALSE(win->st.run.xfer_busy);
         EXPECT_EQ(win->st.app.err_count, 1) << win->errbox->text().toStdString();
         EXPECT_NE(status_text(), QStringLiteral("Update complete"));
-        if (c.state == ftp::state::kClosed && c.mode == vp::transfer_mode::inter_a)
+        if (c.state == ftp::state::kClosed && c.mode == vp::transfer_mode::inter_a) {
             EXPECT_EQ(control.puts, 0);
+        }
         win.reset();
         services.ftp = nullptr;
     }

@@ -108,6 +108,7 @@ struct PublishFixture : CoreFixture {
 
     // The FTP control's connect port is `ftp_port` when not 0 (tests only), its reply bound `reply_ms`.
     void make(quint16 ftp_port = 0, int reply_ms = 8000) {
+        on_preview = nullptr;  // a hook of an earlier case in the same test may point at its locals
         if (ftp_port) {
             ftp::FtpOptions options;
             options.port_override = ftp_port;
