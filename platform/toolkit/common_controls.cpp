@@ -124,6 +124,12 @@ QString TabStrip::tab_tip(int index) const {
     return widget()->findChild<QTabBar*>()->tabToolTip(index - 1);
 }
 
+// The tab row carries its own style sheet, which stops the font from coming down from the strip.
+void TabStrip::set_font(const FontSpec& f) {
+    Control::set_font(f);
+    widget()->findChild<QTabBar*>()->setFont(f.to_qfont());
+}
+
 void TabStrip::apply_geometry() {
     Control::apply_geometry();
     if (auto* bar = widget()->findChild<QTabBar*>())

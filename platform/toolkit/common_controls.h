@@ -45,6 +45,7 @@ public:
     // The tool tip of tab `index` (from 1).
     void set_tab_tip(int index, const QString& tip);
     QString tab_tip(int index) const;
+    void set_font(const FontSpec& f) override;
     double client_left() const;
     double client_top() const;
     double client_width() const;

@@ -206,3 +206,38 @@ TEST_F(PaletteTabs, SelectedTabBringsItsPageToTheFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the recording hook the buttons reach the real operations.
+using PaletteOperations = PaletteFixture;
+
+TEST_F(PaletteOperations, ButtonsReachTheOperationsTheyName) {
+    const auto click = [this](tk::Control* c) {
+        press(at(c));
+        release(at(c));
+    };
+    win->st.audio.vol_left = win->st.audio.vol_right = 0x8000;
+    click(bar->Picture12);
+    EXPECT_LT(win->st.audio.vol_left, 0x8000);  // volume down
+    const auto lowered = win->st.audio.vol_left;
+    click(bar->Picture8);
+    EXPECT_GT(win->st.audio.vol_left, lowered);  // volume up
+
+    ASSERT_TRUE(win->st.audio.sfx_on);
+    click(bar->tlb_sfx);
+    EXPECT_FALSE(win->st.audio.sfx_on);
+    EXPECT_EQ(bar->tlb_sfx->tag, "Sound effects on");
+
+    click(bar->tlb_hold);
+    EXPECT_TRUE(win->st.capture.frozen);
+    EXPECT_EQ(bar->tlb_hold->border_style(), 0);
+
+    // "Planned function #2" changes nothing but its look.
+    const QString activity_before = activity();
+    click(bar->Picture14);
+    EXPECT_EQ(activity(), activity_before);
+    EXPECT_EQ(bar->Picture14->border_style(), 0);
+}
+
+}  // namespace
