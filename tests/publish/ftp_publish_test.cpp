@@ -33,6 +33,11 @@ struct FtpPublish : PublishFixture {
     void start_ftp_run(transfer_mode mode, const QString& folder = QStringLiteral("/pub")) {
         start_run(mode, folder, 0);
     }
+    // The server logs a command when it handles it: give the last ones (QUIT) time to arrive.
+    QStringList transcript(int lines) const {
+        pump_until([&] { return server->transcript().size() >= lines; }, 3000);
+        return server->transcript();
+    }
     QStringList activity_lines() const { return activity().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
     bool activity_has(const QString& line) const { return activity_lines().contains(line); }
     // The gauge is drawn only after a transfer that left the run active, with "Update complete".
@@ -93,7 +98,7 @@ TEST_F(FtpPublish, InterBSendsOncePerTurnWithTrimmedSettings) {
     win->run_turn();
     ASSERT_TRUE(win->st.run.running) << activity().toStdString();
     EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
-    EXPECT_EQ(server->transcript(),
+    EXPECT_EQ(transcript(7),
               (QStringList{"USER cam", "PASS ****", "CWD /pub", "TYPE I", "PASV", "STOR VELCAP01.GIF", "QUIT"}));
     EXPECT_EQ(played(), (QStringList{"xfer.wav", "exfer.wav"}));
     EXPECT_TRUE(gauge_drawn());
@@ -118,8 +123,8 @@ TEST_F(FtpPublish, InterARefusedLoginEndsTheRun) {
         ASSERT_FALSE(error_lines().isEmpty());
         EXPECT_TRUE(error_lines().back().endsWith(QStringLiteral(" Verify username & password for FTP server")));
         EXPECT_EQ(status_text(), QStringLiteral("Verify username & password"));
-        EXPECT_FALSE(server->transcript().contains(QStringLiteral("STOR VELCAP01.GIF")));
-        EXPECT_FALSE(server->transcript().contains(QStringLiteral("CWD /pub")));
+        EXPECT_EQ(transcript(3),
+                  (QStringList{QStringLiteral("USER ") + win->st.transfer.username, "PASS ****", "QUIT"}));
         expect_quiet();
         win.reset();
         ftp_client.reset();
@@ -150,6 +155,7 @@ TEST_F(FtpPublish, InterBRefusedLoginEndsTheRun) {
     EXPECT_TRUE(played().contains(QStringLiteral("error.wav")));
     EXPECT_FALSE(server->exists("pub/VELCAP01.GIF"));
     EXPECT_EQ(win->st.app.err_count, 0);
+    EXPECT_EQ(transcript(3), (QStringList{"USER cam", "PASS ****", "QUIT"}));
     expect_quiet();
 }
 
@@ -161,12 +167,17 @@ TEST_F(FtpPublish, RefusedFolderOrUploadEndsTheRunWithTheServersText) {
         const char* folder;
         const char* perm;
         const char* line_start;
+        const char* transcript;
     };
     const Case cases[] = {
-        {"Inter-A missing folder", transfer_mode::inter_a, "/missing", "elradfmw", "IERR: 550 "},
-        {"Inter-B missing folder", transfer_mode::inter_b, "/missing", "elradfmw", "IERR: 12003 550 "},
-        {"Inter-A read-only", transfer_mode::inter_a, "/pub", "elr", "IERR: 550 "},
-        {"Inter-B read-only", transfer_mode::inter_b, "/pub", "elr", "IERR: 12003 550 "},
+        {"Inter-A missing folder", transfer_mode::inter_a, "/missing", "elradfmw", "IERR: 550 ",
+         "USER cam|PASS ****|TYPE I|CWD /missing|PWD|QUIT"},
+        {"Inter-B missing folder", transfer_mode::inter_b, "/missing", "elradfmw", "IERR: 12003 550 ",
+         "USER cam|PASS ****|CWD /missing|QUIT"},
+        {"Inter-A read-only", transfer_mode::inter_a, "/pub", "elr", "IERR: 550 ",
+         "USER cam|PASS ****|TYPE I|CWD /pub|PWD|PASV|STOR VELCAP01.GIF|QUIT"},
+        {"Inter-B read-only", transfer_mode::inter_b, "/pub", "elr", "IERR: 12003 550 ",
+         "USER cam|PASS ****|CWD /pub|TYPE I|PASV|STOR VELCAP01.GIF|QUIT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +196,8 @@ TEST_F(FtpPublish, RefusedFolderOrUploadEndsTheRunWithTheServersText) {
         EXPECT_FALSE(server->exists("pub/VELCAP01.GIF"));
         EXPECT_FALSE(gauge_drawn());
         expect_quiet();
+        const QStringList expected = QString::fromLatin1(c.transcript).split(QLatin1Char('|'));
+        EXPECT_EQ(transcript(int(expected.size())), expected);
         win.reset();
         ftp_client.reset();
         server.reset();
