@@ -61,7 +61,7 @@ struct FtpPublish : PublishFixture {
 TEST_F(FtpPublish, InterAKeepsOneSessionAcrossTurns) {
     start_server();
     remember_gauge();
-    start_ftp_run(transfer_mode::inter_a);
+    start_ftp_run(transfer_mode::inter_a, QStringLiteral("/pub "));  // the folder is trimmed for CWD
     gif_seed = 1;
     win->run_turn();
     ASSERT_TRUE(win->st.run.running) << activity().toStdString() << win->traceftp->text().toStdString();
