@@ -31,6 +31,19 @@ constexpr double kCountdownStep = 0.8;
 constexpr double kIntranetFrameSecs = 0.1;
 constexpr double kGaugeFullSecs = 100;  // the gauge is full after this many seconds
 
+// The process's file mode mask, read without changing it (umask() can only be read by setting it, which
+// would race with any other thread creating a file).
+mode_t process_umask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    return 022;
+}
+
 }  // namespace
 
 QString countdown_text(std::int32_t secs) {
@@ -59,9 +72,7 @@ bool copy_through_temp(const QString& from, const QString& to) {
     if (target.exists()) {
         temp.setPermissions(QFile::permissions(target.absoluteFilePath()));
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(temp.handle(), 0666 & ~mask);
+        ::fchmod(temp.handle(), 0666 & ~process_umask());
     }
     // rename() replaces the destination in one step, so a reader sees the old picture or the new one. No
     // fsync: the picture is rewritten every cycle, and a crash may lose the newest but never leaves half.
