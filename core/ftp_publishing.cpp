@@ -160,6 +160,7 @@ bool velmira::inter_a_sequence(double publish_start) {
         statusupd(QStringLiteral("SYS:Connecting at ") + services.clock->time_text());
         set_status_text(QStringLiteral("Connecting"));
         play("conn.wav");
+        ftp_login_refused = false;
         f->Connect();
         // The login runs inside this wait, in FTP_Connected.
         const double give_up = services.clock->monotonic() + ftp_login_bound_s;
