@@ -349,6 +349,7 @@ void velmira::load_step() {
     st.audio.vol_left = std::int32_t(volume & 0xFFFF);
     st.audio.vol_right = std::int32_t(volume >> 16);
     statusbox->show();                                                    // 20
+    statusbox->zorder_front();  // the three boxes share one place: the activity log is the one seen first
     tk::pump();                                                           // 21
     init_stamp_fonts();                                                   // 22
     statusupd(QStringLiteral("SYS: Select a capture device."));          // 24

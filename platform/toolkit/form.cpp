@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QMenu>
+#include <QApplication>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -179,6 +181,14 @@ void Form::build_menus(const std::vector<MenuSpec>& table) {
     }
     if (!bar_) {
         bar_ = new QMenuBar(widget());
+        // The bar keeps the desktop's colours; a form's own back and fore colours must not reach it (a black
+        // form would otherwise draw black captions on a black bar).
+        QPalette own = QApplication::palette(bar_);
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                own.setBrush(group, QPalette::ColorRole(role), own.brush(group, QPalette::ColorRole(role)));
+        bar_->setPalette(own);
+        bar_->setAutoFillBackground(true);
         static_cast<QVBoxLayout*>(widget()->layout())->setMenuBar(bar_);
     }
     // Qt objects: headings with children become menus; leaves become actions.
