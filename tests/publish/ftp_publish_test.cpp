@@ -416,3 +416,81 @@ TEST_F(PublishFixture, SilentControlCannotHoldTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The control's error events, by mode and code: the activity line, the sound, and the end of the run.
+TEST_F(PublishFixture, ErrorEventLinesBySendModeAndCode) {
+    struct Case {
+        vp::transfer_mode mode;
+        std::int32_t code;
+        const char* text;
+        const char* line;
+        bool sound;
+    };
+    const Case cases[] = {
+        {vp::transfer_mode::inter_b, 12003, "530 Login incorrect.", "ERR: Verify username", true},
+        {vp::transfer_mode::inter_b, 12014, "530 Login incorrect.", "ERR: Verify password", true},
+        {vp::transfer_mode::inter_b, 12003, "550 No such file or directory.",
+         "IERR: 12003 550 No such file or directory.", true},
+        {vp::transfer_mode::inter_b, 2, "cannot read VELCAP01.GIF", "IERR: 2 cannot read VELCAP01.GIF", true},
+        {vp::transfer_mode::inter_a, 12003, "550 Not enough privileges.", "IERR: 550 Not enough privileges.", false},
+        {vp::transfer_mode::intranet, 12014, "530 Login incorrect.", "IERR: 530 Login incorrect.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        make();
+        start_run(c.mode, QStringLiteral("/pub"));
+        win->st.run.xfer_busy = true;
+        win->statusbox->set_text(QString(9001, QLatin1Char('x')));  // over the limit: emptied first
+        win->FTP_Error(c.code, QString::fromLatin1(c.text));
+        EXPECT_TRUE(activity().startsWith(QStringLiteral("\r\n") + QString::fromLatin1(c.line)))
+            << activity().left(200).toStdString();
+        EXPECT_EQ(played().contains(QStringLiteral("error.wav")), c.sound);
+        EXPECT_FALSE(win->st.run.running);
+        EXPECT_FALSE(win->st.run.xfer_busy);
+        EXPECT_TRUE(win->st.run.cancel_publish) << "the run ends through end_run";
+        EXPECT_EQ(win->st.app.err_count, 0);
+        win.reset();
+        sound.played.clear();
+    }
+}
+
+// Socket errors: the message table into both logs; codes 0 and 1004 are no failure at all.
+TEST_F(PublishFixture, SocketErrorEventsByCode) {
+    struct Case {
+        int code;
+        const char* message;  // nullptr: the event is ignored
+    };
+    const Case cases[] = {{61, "Connection refused."}, {1001, "Host not found!"}, {45, ""},
+                          {1004, nullptr}, {-10000, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        make();
+        start_run(vp::transfer_mode::inter_a, QStringLiteral("/pub"));
+        win->st.run.xfer_busy = true;
+        const QString before = activity();
+        win->FTP_SocketError(c.code);
+        if (!c.message) {
+            EXPECT_TRUE(win->st.run.running);
+            EXPECT_TRUE(win->st.run.xfer_busy);
+            EXPECT_EQ(activity(), before);
+            EXPECT_EQ(win->st.app.err_count, 0);
+        } else {
+            const QString message = QString::fromLatin1(c.message);
+            EXPECT_FALSE(win->st.run.running);
+            EXPECT_FALSE(win->st.run.xfer_busy);
+            EXPECT_EQ(win->st.app.err_count, 1);
+            ASSERT_EQ(error_lines().size(), 1);
+            EXPECT_EQ(error_lines()[0], clock.time_text_24h() + QLatin1Char(' ') + message);
+            EXPECT_TRUE(activity().endsWith(QStringLiteral("\r\nERR: Check the error log for details.\r\nERR: ") +
+                                            message))
+                << activity().toStdString();
+            EXPECT_EQ(played(), (QStringList{"error.wav", "error.wav"}));
+        }
+        win.reset();
+        sound.played.clear();
+    }
+}
+
+}  // namespace
