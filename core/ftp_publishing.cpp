@@ -111,11 +111,11 @@ QString socket_error_message(int code) {
 
 void velmira::setup_ftp() {
     auto* ip_label = new tk::Label(m1, "Label5", QStringLiteral("IP:"));
-    ip_label->move(60, 480, 240, 195);
+    ip_label->move(1260, 330, 240, 195);  // its own row under the device name, clear of the history strip
     ip_label->set_fore_color(0x00FFFFFF);
     ip_label->set_font({QStringLiteral("Arial"), 7.5, true, false});
     ipnum = new tk::Label(m1, "ipnum", QStringLiteral("000.000.000.000"));
-    ipnum->move(300, 480, 960, 195);
+    ipnum->move(1500, 330, 1200, 195);
     ipnum->set_fore_color(0x0000FF00);
     ipnum->set_font({QStringLiteral("Arial"), 8.25, false, false});
 
