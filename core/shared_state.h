@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gdi/gdi.h"
+
 struct _MakeGIF;  // the GIF server's interface (gifserver/makegif_interface.h)
 
 namespace tk {
@@ -14,16 +16,9 @@ class PictureBox;
 
 namespace vp {
 
-// Picture stamp raster operations (the display layer's codes).
-enum image_mode : std::uint32_t {
-    SRCCOPY = 0x00CC0020,
-    SRCAND = 0x008800C6,
-    MERGEPAINT = 0x00BB0226,
-    NOTSRCCOPY = 0x00330008,
-    DSTINVERT = 0x00550009,
-    WHITENESS = 0x00FF0062,
-    BLACKNESS = 0x00000042,
-};
+// The picture stamp's raster operations are the display layer's own codes.
+using image_mode = gdi::Rop;
+using enum gdi::Rop;
 
 enum class transfer_mode { inter_a, inter_b, intranet };
 enum class image_fx { fx_normal, fx_hflip, fx_vflip, fx_rotate };
