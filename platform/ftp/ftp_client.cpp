@@ -79,6 +79,7 @@ const char* FtpClient::wait_name(Wait wait)
     case Wait::cwd_250: return "cwd_250";
     case Wait::pwd_257: return "pwd_257";
     case Wait::idle: return "idle";
+    case Wait::epsv_229: return "epsv_229";
     case Wait::pasv_227: return "pasv_227";
     case Wait::stor_150: return "stor_150";
     case Wait::stor_226: return "stor_226";
@@ -123,6 +124,7 @@ int FtpClient::ConnectionState() const
     case Wait::cwd_250:
     case Wait::pwd_257: return state::kBusy;
     case Wait::idle: return state::kIdle;
+    case Wait::epsv_229:
     case Wait::pasv_227: return state::kPassive;
     case Wait::stor_150: return state::kStoring;
     case Wait::stor_226: return state::kSending;
@@ -274,8 +276,12 @@ void FtpClient::start_session(bool once)
     once_ = once;
     stored_ = false;
     logged_in_ = false;
+    epsv_refused_ = false;
 
     control_ = new QTcpSocket(this);
+    // Qt stops reading from the kernel once this much is buffered, so a server that never ends a line
+    // cannot fill the memory; a full buffer without a line end is caught in on_control_ready_read.
+    control_->setReadBufferSize(ReplyReader::kMaxLineBytes + 2);
     connect(control_, &QTcpSocket::connected, this, &FtpClient::on_control_connected);
     connect(control_, &QTcpSocket::readyRead, this, &FtpClient::on_control_ready_read);
     connect(control_, &QTcpSocket::errorOccurred, this,
@@ -319,7 +325,19 @@ void FtpClient::send_next()
     case Cmd::type: send_command(QStringLiteral("TYPE ") + current_.arg, Wait::type_200); break;
     case Cmd::cwd: send_command(QStringLiteral("CWD ") + current_.arg, Wait::cwd_250); break;
     case Cmd::pwd: send_command(QStringLiteral("PWD"), Wait::pwd_257); break;
-    case Cmd::put: send_command(QStringLiteral("PASV"), Wait::pasv_227); break;
+    case Cmd::put: {
+        // A 227 reply carries only an IPv4 address; an IPv6 server needs EPSV.
+        bool mapped = false;
+        const QHostAddress peer = control_->peerAddress();
+        peer.toIPv4Address(&mapped);
+        const bool ipv6 = peer.protocol() == QAbstractSocket::IPv6Protocol && !mapped;
+        if (ipv6 && !epsv_refused_) {
+            send_command(QStringLiteral("EPSV"), Wait::epsv_229);
+        } else {
+            send_command(QStringLiteral("PASV"), Wait::pasv_227);
+        }
+        break;
+    }
     case Cmd::quit: close_politely(); break;
     }
 }
@@ -351,12 +369,39 @@ void FtpClient::on_control_ready_read()
 {
     QTcpSocket* const socket = control_;
     while (socket == control_ && socket->canReadLine()) {
-        QByteArray raw = socket->readLine();
+        QByteArray raw = socket->readLine(ReplyReader::kMaxLineBytes + 3);
+        if (!raw.endsWith('\n')) {  // the line goes on past the bound
+            on_reply_too_long();
+            return;
+        }
         while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
         const QString line = QString::fromUtf8(raw);
         post_trace(line);
-        if (const std::optional<Reply> reply = reader_.add_line(line)) on_reply(*reply);
+        const std::optional<Reply> reply = reader_.add_line(line);
+        if (reader_.overflowed()) {
+            on_reply_too_long();
+            return;
+        }
+        if (reply) on_reply(*reply);
     }
+    if (socket == control_ && socket->bytesAvailable() > ReplyReader::kMaxLineBytes + 1) on_reply_too_long();
+}
+
+// A reply line or reply beyond the bounds: nothing more of this server can be read sensibly. Like a
+// 421, it ends a running command with an error and an idle session quietly.
+void FtpClient::on_reply_too_long()
+{
+    const QString why = QStringLiteral("Reply from the server longer than %1 bytes; connection closed.")
+                            .arg(reader_.overflowed() ? ReplyReader::kMaxReplyBytes : ReplyReader::kMaxLineBytes);
+    post_trace(why);
+    reader_.reset();
+    if (wait_ == Wait::quit_221) {
+        finish_close();
+        return;
+    }
+    const bool idle = (wait_ == Wait::idle || wait_ == Wait::login_step) && !once_;
+    if (!idle) post_error(error_code::kInvalidResponse, why);
+    drop_session_quietly();
 }
 
 // The control connection failed or ended.
@@ -396,6 +441,7 @@ void FtpClient::on_reply(const Reply& reply)
     case Wait::type_200:
     case Wait::cwd_250: on_simple_reply(reply); break;
     case Wait::pwd_257: on_pwd_reply(reply); break;
+    case Wait::epsv_229: on_epsv_reply(reply); break;
     case Wait::pasv_227: on_pasv_reply(reply); break;
     case Wait::stor_150:
     case Wait::stor_226: on_stor_reply(reply); break;
@@ -532,6 +578,24 @@ void FtpClient::command_failed(const Reply& reply)
 
 // ---- transfer ----------------------------------------------------------------------------------
 
+// RFC 2428: a server that does not know EPSV (500, 502) or refuses it may still offer PASV.
+void FtpClient::on_epsv_reply(const Reply& reply)
+{
+    if (reply.preliminary()) return;
+    if (reply.negative()) {
+        epsv_refused_ = true;
+        send_command(QStringLiteral("PASV"), Wait::pasv_227);
+        return;
+    }
+    const std::optional<std::uint16_t> port = reply.completed() ? parse_extended_passive_reply(reply.lines.last())
+                                                                : std::nullopt;
+    if (!port) {
+        command_failed(reply);
+        return;
+    }
+    open_data_connection(*port);
+}
+
 void FtpClient::on_pasv_reply(const Reply& reply)
 {
     if (reply.preliminary()) return;
@@ -544,8 +608,13 @@ void FtpClient::on_pasv_reply(const Reply& reply)
         command_failed(reply);
         return;
     }
-    // The data connection goes to the control connection's peer: the address inside the reply is
-    // often a private one behind a router, and only its port is needed.
+    open_data_connection(address->port);
+}
+
+// The data connection goes to the control connection's peer: the address inside a 227 reply is often
+// a private one behind a router, and only its port is needed.
+void FtpClient::open_data_connection(quint16 port)
+{
     data_sent_ = false;
     data_ = new QTcpSocket(this);
     connect(data_, &QTcpSocket::connected, this, &FtpClient::on_data_connected);
@@ -554,7 +623,7 @@ void FtpClient::on_pasv_reply(const Reply& reply)
     connect(data_, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) { on_data_error(socket_error_code(error)); });
     timer_.start(options_.data_timeout_ms);
-    data_->connectToHost(control_->peerAddress(), address->port);
+    data_->connectToHost(control_->peerAddress(), port);
 }
 
 void FtpClient::on_data_connected()

@@ -8,6 +8,8 @@
 //    session closed;
 //  - Error(12003, reply): the server refused CWD, PWD, TYPE, PASV or STOR, or closed the service (421)
 //    while a command was running; the session stays open except after 421;
+//  - Error(12152, text): a reply line or reply too long to hold while a command ran (the session is
+//    dropped, state 101; while idle the drop is quiet, as below);
 //  - Error(12014, reply): SendFileOnce's login was refused (530 to PASS); 530 to its USER gives 12003;
 //  - a session opened by Connect whose login gets 530 ends in state 101 with no Error event: the
 //    program learns of it from the 530 reply in the trace;
@@ -94,6 +96,7 @@ private:
         cwd_250,
         pwd_257,
         idle,          // logged in, nothing to send
+        epsv_229,      // IPv6 control connection: RFC 2428 passive mode, PASV if refused
         pasv_227,      // also covers opening the data connection
         stor_150,      // STOR sent, waiting for the server to open the transfer
         stor_226,      // sending the data, then waiting for the server's confirmation
@@ -125,6 +128,7 @@ private:
     void on_control_connected();
     void on_control_ready_read();
     void on_control_lost(int code);
+    void on_reply_too_long();
     void on_reply(const Reply& reply);
     void on_service_closing(const Reply& reply);
     void on_greeting(const Reply& reply);
@@ -134,7 +138,9 @@ private:
     void on_login_refused(const Reply& reply, std::int32_t once_code);
     void on_simple_reply(const Reply& reply);  // TYPE, CWD
     void on_pwd_reply(const Reply& reply);
+    void on_epsv_reply(const Reply& reply);
     void on_pasv_reply(const Reply& reply);
+    void open_data_connection(quint16 port);
     void on_stor_reply(const Reply& reply);
     void command_failed(const Reply& reply);
 
@@ -170,6 +176,7 @@ private:
     bool stored_ = false;     // SendFileOnce's file was stored
     bool logged_in_ = false;
     bool data_sent_ = false;  // the data connection was closed after its last byte
+    bool epsv_refused_ = false;  // this server refused EPSV once: PASV from then on
     std::deque<Command> queue_;
     Command current_{Cmd::quit, {}, {}};
     QTcpSocket* control_ = nullptr;

@@ -43,6 +43,9 @@ constexpr std::int32_t kIncorrectPassword = 12014;
 // A session command (ChangeDir, PrintDir, PutFile, SendType, SendUser, SendPassword) was called with no
 // session open.
 constexpr std::int32_t kNoSession = 12111;
+// The server broke the protocol beyond reading (a reply line or reply longer than the client holds);
+// the session is closed (state 101).
+constexpr std::int32_t kInvalidResponse = 12152;
 // PutFile or SendFileOnce could not read LocalFile at the call; the text names the file and the reason.
 constexpr std::int32_t kLocalFile = 2;
 }  // namespace error_code

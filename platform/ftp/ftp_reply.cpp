@@ -28,9 +28,10 @@ std::optional<Reply> ReplyReader::add_line(const QString& line)
     const int code = leading_code(line, &sep);
     if (pending_) {
         pending_->lines.append(line);
+        pending_bytes_ += line.size() + 2;
         if (code == pending_->code && sep == QLatin1Char(' ')) {
             Reply done = std::move(*pending_);
-            pending_.reset();
+            reset();
             return done;
         }
         return std::nullopt;
@@ -38,6 +39,7 @@ std::optional<Reply> ReplyReader::add_line(const QString& line)
     if (code < 0) return Reply{0, {line}};
     if (sep == QLatin1Char('-')) {
         pending_ = Reply{code, {line}};
+        pending_bytes_ = line.size() + 2;
         return std::nullopt;
     }
     return Reply{code, {line}};
@@ -60,6 +62,24 @@ std::optional<PassiveAddress> parse_passive_reply(const QString& text)
     address.port = std::uint16_t(n[4] * 256 + n[5]);
     if (address.port == 0) return std::nullopt;
     return address;
+}
+
+std::optional<std::uint16_t> parse_extended_passive_reply(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('('), 3);
+    if (open < 0 || open + 1 >= text.size()) return std::nullopt;
+    const QChar delimiter = text[open + 1];
+    if (delimiter.unicode() < 33 || delimiter.unicode() > 126 || delimiter.isDigit()) return std::nullopt;
+    // (d d d port d): three delimiters, the digits, the closing delimiter and ")".
+    const qsizetype close = text.indexOf(QLatin1Char(')'), open);
+    if (close < 0) return std::nullopt;
+    const QString inner = text.mid(open + 1, close - open - 1);
+    const QStringList fields = inner.split(delimiter);
+    if (fields.size() != 5 || !fields[0].isEmpty() || !fields[4].isEmpty()) return std::nullopt;
+    bool ok = false;
+    const uint port = fields[3].toUInt(&ok);
+    if (!ok || port == 0 || port > 65535) return std::nullopt;
+    return std::uint16_t(port);
 }
 
 std::optional<QString> parse_folder_reply(const QString& text)

@@ -393,6 +393,136 @@ TEST_F(FtpTest, NoWritePermissionIsReportedWithServerText)
     EXPECT_FALSE(server_->exists("pub/" + kFile));
 }
 
+// Events match when each starts with the expected text, in order and with none extra.
+bool events_match(const QStringList& events, const QStringList& expected)
+{
+    if (events.size() != expected.size()) return false;
+    for (qsizetype i = 0; i < events.size(); ++i)
+        if (!events[i].startsWith(expected[i])) return false;
+    return true;
+}
+
+// Servers that break the rules in one scripted way: the events and the state each leaves behind, for a
+// kept session (Connect, login, PutFile) and for SendFileOnce.
+TEST_F(FtpTest, MisbehavingServersEndWithTheEventsOfTheContract)
+{
+    const QString line_too_long = QStringLiteral("Error 12152 Reply from the server longer than");
+    const struct Case {
+        const char* misbehave;
+        QStringList session;  // after Connect and PutFile
+        int session_state;
+        QStringList once;  // after SendFileOnce; empty: not run
+        int once_state;
+        bool stored;  // the file lies on the server afterwards
+    } cases[] = {
+        // "120 ready in nnn minutes" is not the greeting: the login waits for the 220 that follows.
+        {"greet-120", {"Connected", "TransferDone"}, ftp::state::kIdle, {"SendDone"}, ftp::state::kClosed, true},
+        // STOR accepted with 150, refused after the data: an error, and the kept session goes on.
+        {"stor-150-451", {"Connected", "Error 12003 451 Requested action aborted"}, ftp::state::kIdle,
+         {"Error 12003 451 "}, ftp::state::kClosed, true},
+        {"stor-150-552", {"Connected", "Error 12003 552 Exceeded storage allocation."}, ftp::state::kIdle,
+         {"Error 12003 552 "}, ftp::state::kClosed, true},
+        // 421 while busy is that command's failure, and the server has gone.
+        {"stor-421", {"Connected", "Error 12003 421 Service not available"}, ftp::state::kDropped,
+         {"Error 12003 421 "}, ftp::state::kDropped, false},
+        {"transfer-421", {"Connected", "Error 12003 421 Service not available"}, ftp::state::kDropped,
+         {"Error 12003 421 "}, ftp::state::kDropped, true},
+        // A line that never ends is cut off at the bound instead of filling the memory.
+        {"endless-greeting", {line_too_long}, ftp::state::kDropped, {line_too_long}, ftp::state::kDropped, false},
+        {"endless-pwd", {"Connected", line_too_long}, ftp::state::kDropped, {}, 0, false},
+        {"endless-multiline", {"Connected", line_too_long}, ftp::state::kDropped, {}, 0, false},
+    };
+    const QByteArray bytes = picture_bytes(20000, 21);
+    write_local(bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.misbehave);
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options);
+        {
+            auto client = make_client(server_->port());
+            Recorder rec(*client);
+            connect_and_login(*client, QStringLiteral("/pub"));
+            if (client->ConnectionState() == ftp::state::kIdle) client->PutFile();
+            EXPECT_TRUE(pump_until(
+                [&] { return rec.events.size() >= c.session.size() && client->ConnectionState() == c.session_state; },
+                kBoundMs))
+                << rec.events.join(" | ").toStdString() << " state " << client->ConnectionState();
+            expect_quiet(rec);
+            EXPECT_TRUE(events_match(rec.events, c.session)) << rec.events.join(" | ").toStdString();
+            EXPECT_EQ(server_->stored("pub/" + kFile) == bytes, c.stored);
+            client->Quit();
+        }
+        if (!c.once.isEmpty()) {
+            QFile::remove(server_->home() + "/pub/" + kFile);
+            auto client = make_client(server_->port());
+            client->setRemoteDir(QStringLiteral("/pub"));
+            Recorder rec(*client);
+            client->SendFileOnce();
+            EXPECT_TRUE(pump_until(
+                [&] { return rec.events.size() >= c.once.size() && client->ConnectionState() == c.once_state; },
+                kBoundMs))
+                << rec.events.join(" | ").toStdString() << " state " << client->ConnectionState();
+            expect_quiet(rec);
+            EXPECT_TRUE(events_match(rec.events, c.once)) << rec.events.join(" | ").toStdString();
+            EXPECT_EQ(server_->stored("pub/" + kFile) == bytes, c.stored);
+        }
+        server_->stop();
+    }
+}
+
+// An IPv6 server: a 227 reply cannot carry its address, so the client asks with EPSV, and falls back
+// to PASV for the rest of the session when the server refuses EPSV.
+TEST_F(FtpTest, IPv6ServerTakesEpsvOrFallsBackToPasv)
+{
+    if (!testsupport::has_ipv6_loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+    const struct {
+        const char* misbehave;
+        QStringList transfer;  // the commands of two uploads
+    } cases[] = {
+        {"", {"EPSV", "STOR VELCAP01.GIF", "EPSV", "STOR VELCAP01.GIF"}},
+        {"no-epsv", {"EPSV", "PASV", "STOR VELCAP01.GIF", "PASV", "STOR VELCAP01.GIF"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.misbehave);
+        FtpServerOptions options;
+        options.host = QStringLiteral("::1");
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options);
+        auto client = make_client(server_->port());
+        client->setRemoteHost(QStringLiteral("::1"));
+        Recorder rec(*client);
+        connect_and_login(*client, QStringLiteral("/pub"));
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle) << rec.trace.toStdString();
+        EXPECT_EQ(client->IPAddress(), QStringLiteral("::1"));
+        for (int seed : {31, 32}) {
+            const QByteArray bytes = picture_bytes(40000, seed);
+            write_local(bytes);
+            const qsizetype before = rec.events.size();
+            client->PutFile();
+            ASSERT_TRUE(pump_until([&] { return rec.events.size() > before; }, kBoundMs));
+            EXPECT_EQ(rec.events.last(), "TransferDone") << rec.trace.toStdString();
+            EXPECT_EQ(server_->stored("pub/" + kFile), bytes);
+        }
+        client->Quit();
+        ASSERT_TRUE(wait_state(*client, ftp::state::kClosed));
+        EXPECT_EQ(server_->transcript().mid(5), c.transfer + QStringList{"QUIT"});
+
+        // SendFileOnce on its own session finds its passive mode the same way.
+        const QByteArray once = picture_bytes(5000, 33);
+        write_local(once);
+        auto sender = make_client(server_->port());
+        sender->setRemoteHost(QStringLiteral("::1"));
+        sender->setRemoteDir(QStringLiteral("/pub"));
+        Recorder sent(*sender);
+        sender->SendFileOnce();
+        ASSERT_TRUE(pump_until([&] { return !sent.events.isEmpty(); }, kBoundMs));
+        EXPECT_EQ(sent.events, QStringList{"SendDone"}) << sent.trace.toStdString();
+        EXPECT_EQ(server_->stored("pub/" + kFile), once);
+        server_->stop();
+    }
+}
+
 // Nothing to talk to: a refused port reports 61 at once, a listener that never greets 60 after the
 // reply timeout. Both for a kept session and for SendFileOnce.
 TEST_F(FtpTest, RefusedPortAndSilentListenerEndWithSocketErrors)

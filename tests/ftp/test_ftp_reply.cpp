@@ -57,6 +57,47 @@ TEST(FtpReply, ReadsPassiveAddress)
     }
 }
 
+// An open multi-line reply is bounded as a whole: a server that never ends it cannot grow it for ever.
+TEST(FtpReply, MultiLineReplyBeyondItsBoundIsFlagged)
+{
+    ReplyReader reader;
+    const QString inner = QString(999, QLatin1Char('y'));
+    EXPECT_FALSE(reader.add_line("257-" + inner).has_value());
+    qsizetype held = 1005;
+    while (!reader.overflowed() && held <= ReplyReader::kMaxReplyBytes + 2000) {
+        EXPECT_FALSE(reader.add_line(inner).has_value());
+        held += 1001;
+    }
+    EXPECT_TRUE(reader.overflowed());
+    EXPECT_GT(held, ReplyReader::kMaxReplyBytes);
+    reader.reset();
+    EXPECT_FALSE(reader.overflowed());
+    EXPECT_EQ(reader.add_line("200 fine")->code, 200);
+}
+
+TEST(FtpReply, ReadsExtendedPassivePort)
+{
+    const struct {
+        const char* text;
+        int port;  // 0: refused
+    } cases[] = {
+        {"229 Entering Extended Passive Mode (|||6446|)", 6446},
+        {"229 Entering extended passive mode (|||65535|).", 65535},
+        {"229 ok (!!!1025!)", 1025},  // any printable delimiter
+        {"229 Entering Extended Passive Mode (|||0|)", 0},
+        {"229 Entering Extended Passive Mode (|||65536|)", 0},
+        {"229 Entering Extended Passive Mode (||6446|)", 0},
+        {"229 Entering Extended Passive Mode (|||6446)", 0},
+        {"229 Entering Extended Passive Mode (|||x|)", 0},
+        {"229 Entering Extended Passive Mode", 0},
+        {"229 (1112221)", 0},  // a digit cannot delimit
+    };
+    for (const auto& c : cases) {
+        const auto port = ftp::parse_extended_passive_reply(QString::fromLatin1(c.text));
+        EXPECT_EQ(port.value_or(0), c.port) << c.text;
+    }
+}
+
 TEST(FtpReply, ReadsQuotedFolderWithDoubledQuotes)
 {
     EXPECT_EQ(ftp::parse_folder_reply(R"(257 "/pub" is the current directory.)"), QString("/pub"));

@@ -59,6 +59,8 @@ bool FtpServer::start(QString* why)
                      QStringLiteral("--transcript"), dir_.path() + QStringLiteral("/transcript"),
                      QStringLiteral("--ready"), ready};
     if (!options_.banner.isEmpty()) args << QStringLiteral("--banner") << options_.banner;
+    args << QStringLiteral("--host") << options_.host;
+    if (!options_.misbehave.isEmpty()) args << QStringLiteral("--misbehave") << options_.misbehave;
     process_.setStandardOutputFile(dir_.path() + QStringLiteral("/server.log"));
     process_.setStandardErrorFile(dir_.path() + QStringLiteral("/server.log"), QIODevice::Append);
     process_.start(kPython, args);
@@ -156,6 +158,12 @@ UnansweredPort::~UnansweredPort()
 {
     for (int filler : fillers_) ::close(filler);
     if (listener_ != -1) ::close(listener_);
+}
+
+bool has_ipv6_loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6, 0);
 }
 
 quint16 refused_port()

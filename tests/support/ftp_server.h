@@ -23,6 +23,8 @@ struct FtpServerOptions {
     double idle_timeout_s = 300;                // the server drops a silent session after this
     int read_limit = 0;                         // upload bytes per second; 0 means unthrottled
     QString banner;                             // empty: pyftpdlib's own
+    QString host = QStringLiteral("127.0.0.1");  // "::1" for an IPv6 server
+    QString misbehave;                          // a scripted fault of ftp_server.py's MISBEHAVIOUR table
 };
 
 // pyftpdlib run by /usr/bin/python3 in its own process, serving a fresh temporary home folder.
@@ -81,6 +83,9 @@ private:
     QList<int> fillers_;
     quint16 port_ = 0;
 };
+
+// Whether the machine has an IPv6 loopback to run a server on.
+bool has_ipv6_loopback();
 
 // A port on 127.0.0.1 that nothing listens on (it was free a moment ago).
 quint16 refused_port();

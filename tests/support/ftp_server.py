@@ -1,7 +1,8 @@
-"""A real FTP server for the tests: pyftpdlib on 127.0.0.1 and a port the system picks.
+"""A real FTP server for the tests: pyftpdlib on 127.0.0.1 (or --host) and a port the system picks.
 
 It writes the port to --ready once it listens, and every command line it receives (the password
-masked) to --transcript, one line each, as it arrives.
+masked) to --transcript, one line each, as it arrives. --misbehave makes it break the rules in one
+scripted way (see MISBEHAVIOUR).
 """
 import argparse
 import os
@@ -9,17 +10,104 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer
+
+
+ENDLESS_CHUNK = b"x" * 65536
+
+STOR_REPLIES = {
+    "stor-150-451": "451 Requested action aborted. Local error in processing.",
+    "stor-150-552": "552 Exceeded storage allocation.",
+    "transfer-421": "421 Service not available, closing control connection.",
+}
+
+MISBEHAVIOUR = {
+    "": "none",
+    "greet-120": "greets with 120 (ready in minutes) before the 220",
+    "stor-150-451": "accepts STOR with 150, takes the data, then refuses it with 451",
+    "stor-150-552": "accepts STOR with 150, takes the data, then refuses it with 552",
+    "stor-421": "answers STOR with 421 and closes the connection",
+    "transfer-421": "accepts STOR with 150, takes the data, then sends 421 and closes the connection",
+    "endless-greeting": "greets with a line that never ends",
+    "endless-pwd": "answers PWD with a line that never ends",
+    "endless-multiline": "answers PWD with a multi-line reply that never ends",
+    "no-epsv": "refuses EPSV with 502; PASV names 127.0.0.1 whatever the connection",
+}
 
 
 class TranscriptHandler(FTPHandler):
     transcript_path = None
+    misbehave = ""
 
     def pre_process_command(self, line, cmd, arg):
         shown = "PASS ****" if cmd == "PASS" else line
         with open(self.transcript_path, "a", encoding="utf-8") as out:
             out.write(shown + "\n")
         return super().pre_process_command(line, cmd, arg)
+
+    def handle(self):
+        if self.misbehave == "greet-120":
+            self.push("120 Service ready in 1 minutes.\r\n")
+        if self.misbehave == "endless-greeting":
+            self.push("220 ")
+            self._flood(b"")
+            return
+        super().handle()
+
+    # Sends chunks for as long as the peer takes them, never a line end. A client that reads without a
+    # bound makes this fill its memory.
+    def _flood(self, prefix):
+        def chunks():
+            if prefix:
+                yield prefix
+            while self.connected:
+                yield ENDLESS_CHUNK
+        self.push_with_producer(_Producer(chunks()))
+
+    def ftp_PWD(self, line):
+        if self.misbehave == "endless-pwd":
+            self._flood(b"257 \"/")
+            return
+        if self.misbehave == "endless-multiline":
+            def lines():
+                while self.connected:
+                    yield b"257-" + b"y" * 1000 + b"\r\n"
+            self.push_with_producer(_Producer(lines()))
+            return
+        return super().ftp_PWD(line)
+
+    # The 226 that confirms a received upload becomes the scripted failure; the data has been read by
+    # then, so the client sees the refusal on the control connection alone.
+    def respond(self, resp, logfun=logger.debug):
+        replacement = STOR_REPLIES.get(self.misbehave)
+        if replacement and resp.startswith("226 Transfer"):
+            super().respond(replacement, logfun)
+            if replacement.startswith("421"):
+                self.close_when_done()
+            return
+        super().respond(resp, logfun)
+
+    def ftp_STOR(self, file, mode="w"):
+        if self.misbehave == "stor-421":
+            self.respond("421 Service not available, closing control connection.")
+            self.close_when_done()
+            return
+        return super().ftp_STOR(file, mode)
+
+    def ftp_EPSV(self, line):
+        if self.misbehave == "no-epsv":
+            self.respond("502 Command not implemented.")
+            return
+        return super().ftp_EPSV(line)
+
+
+class _Producer:
+    def __init__(self, iterator):
+        self.iterator = iterator
+
+    def more(self):
+        return next(self.iterator, b"")
 
 
 def main():
@@ -33,6 +121,8 @@ def main():
     p.add_argument("--banner", default=None)
     p.add_argument("--transcript", required=True)
     p.add_argument("--ready", required=True)
+    p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--misbehave", default="", choices=sorted(MISBEHAVIOUR))
     a = p.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -43,6 +133,9 @@ def main():
     handler.authorizer = authorizer
     handler.timeout = a.idle_timeout
     handler.auth_failed_timeout = 0.05  # keeps refused-login cases quick
+    handler.misbehave = a.misbehave
+    if a.misbehave == "no-epsv":
+        handler.masquerade_address = "127.0.0.1"
     if a.banner is not None:
         handler.banner = a.banner
     if a.read_limit > 0:
@@ -51,7 +144,7 @@ def main():
         handler.dtp_handler = dtp
 
     open(a.transcript, "w").close()
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer((a.host, 0), handler)
     port = server.socket.getsockname()[1]
     tmp = a.ready + ".tmp"
     with open(tmp, "w") as out:
