@@ -156,58 +156,68 @@ bool velmira::inter_a_sequence(double publish_start) {
         f->setTransferType(0);
     }
 
-    if (f && needs_connect(f->ConnectionState())) {
-        statusupd(QStringLiteral("SYS:Connecting at ") + services.clock->time_text());
-        set_status_text(QStringLiteral("Connecting"));
-        play("conn.wav");
-        ftp_login_refused = false;
-        f->Connect();
-        // The login runs inside this wait, in FTP_Connected.
-        const double give_up = services.clock->monotonic() + ftp_login_bound_s;
-        for (;;) {
-            tk::pump_wait(tk::kPumpSliceMs);
-            if (!st.run.running)
-                break;
-            const int state = f->ConnectionState();
-            if (state == ftp::state::kIdle)
-                break;
-            if (session_ended(state)) {
-                tk::pump();  // the event that came with the end
-                break;
+    for (int attempt = 0;; ++attempt) {
+        if (f && needs_connect(f->ConnectionState())) {
+            statusupd(QStringLiteral("SYS:Connecting at ") + services.clock->time_text());
+            set_status_text(QStringLiteral("Connecting"));
+            play("conn.wav");
+            ftp_login_refused = false;
+            f->Connect();
+            // The login runs inside this wait, in FTP_Connected.
+            const double give_up = services.clock->monotonic() + ftp_login_bound_s;
+            for (;;) {
+                tk::pump_wait(tk::kPumpSliceMs);
+                if (!st.run.running)
+                    break;
+                const int state = f->ConnectionState();
+                if (state == ftp::state::kIdle)
+                    break;
+                if (session_ended(state)) {
+                    tk::pump();  // the event that came with the end
+                    break;
+                }
+                if (services.clock->monotonic() > give_up) {
+                    f->Abort();
+                    log_error(socket_error_message(kSocketTimedOut));
+                    break;
+                }
             }
-            if (services.clock->monotonic() > give_up) {
-                f->Abort();
-                log_error(socket_error_message(kSocketTimedOut));
-                break;
+            if (f->ConnectionState() != ftp::state::kIdle) {
+                // A refused login or a failed connection: the run ends like any other, menus and autopilot too.
+                const bool ended_already = ftp_error_ended_run;
+                st.run.running = false;
+                if (!ended_already)
+                    end_run();
+                // end_run clears the status text; the reason for a refused login stays in view.
+                if (ftp_login_refused)
+                    set_status_text(QStringLiteral("Verify username & password"));
+                return false;
             }
+            set_status_text(QStringLiteral("Connected"));
         }
-        if (f->ConnectionState() != ftp::state::kIdle) {
-            // A refused login or a failed connection: the run ends like any other, menus and autopilot too.
-            const bool ended_already = ftp_error_ended_run;
+
+        if (!f || !st.run.running) {
+            set_status_text(QStringLiteral("FTP error occurred!"));
             st.run.running = false;
-            if (!ended_already)
-                end_run();
-            // end_run clears the status text; the reason for a refused login stays in view.
-            if (ftp_login_refused)
-                set_status_text(QStringLiteral("Verify username & password"));
+            st.run.xfer_busy = false;
+            end_run();
             return false;
         }
-        set_status_text(QStringLiteral("Connected"));
-    }
 
-    if (!f || !st.run.running) {
-        set_status_text(QStringLiteral("FTP error occurred!"));
-        st.run.running = false;
-        st.run.xfer_busy = false;
-        end_run();
-        return false;
+        set_status_text(QStringLiteral("Updating image"));
+        st.run.xfer_busy = true;
+        play("xfer.wav");
+        // A kept session dropped after the connect test makes PutFile report no session: the first
+        // such report connects again instead of ending the run.
+        ftp_session_lost = false;
+        ftp_reconnect_allowed = attempt == 0;
+        f->PutFile();
+        ftp_transfer_wait(false);
+        ftp_reconnect_allowed = false;
+        if (ftp_session_lost && st.run.running)
+            continue;
+        break;
     }
-
-    set_status_text(QStringLiteral("Updating image"));
-    st.run.xfer_busy = true;
-    play("xfer.wav");
-    f->PutFile();
-    ftp_transfer_wait(false);
     play("exfer.wav");
     if (!st.run.running) {
         // Stopped mid-transfer: close the session, so its transfer-end cannot end a later run's wait.
@@ -359,6 +369,12 @@ void velmira::FTP_Prompt() {
 }
 
 void velmira::FTP_Error(std::int32_t code, const QString& text) {
+    if (code == ftp::error_code::kNoSession && ftp_reconnect_allowed) {
+        ftp_reconnect_allowed = false;
+        ftp_session_lost = true;
+        st.run.xfer_busy = false;
+        return;
+    }
     if (statusbox->text().size() > kLogLimit)
         statusbox->set_text(QString());
     if (st.transfer.mode == transfer_mode::inter_b) {

@@ -26,10 +26,12 @@ void show_idle(velmira& w) {
     w.toolbar->Picture34->show();
 }
 
-// Whether the settings of the chosen transfer mode are complete; only empty text is missing (blanks count).
+// Whether the settings of the chosen transfer mode are complete. FTP fields holding blanks count as
+// filled; an intranet path of blanks does not, since the copy would write a file named by the blanks
+// into the working folder.
 bool transfer_configured(const transfer_settings& t) {
     if (t.mode == transfer_mode::intranet)
-        return !t.destpath.isEmpty();
+        return !t.destpath.trimmed().isEmpty();
     return !t.hostaddr.isEmpty() && !t.destpath.isEmpty() && !t.username.isEmpty() && !t.password.isEmpty();
 }
 

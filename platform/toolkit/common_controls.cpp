@@ -66,6 +66,8 @@ const QString& StatusBar::panel_text(int index) const { return at(index).text; }
 void StatusBar::set_panel_text(int index, const QString& text) {
     at(index).text = text;
     widget()->update();
+    if (on_panel_text_change)
+        on_panel_text_change(index);
 }
 const QImage& StatusBar::panel_picture(int index) const { return at(index).picture; }
 void StatusBar::set_panel_picture(int index, const QImage& picture) {

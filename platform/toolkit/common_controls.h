@@ -23,6 +23,8 @@ public:
     const QImage& panel_picture(int index) const;
     void set_panel_picture(int index, const QImage& picture);
     double panel_width(int index) const;
+    // Runs after every change of a panel's text, with the panel's index.
+    std::function<void(int index)> on_panel_text_change;
 
 private:
     struct Panel {

@@ -1,4 +1,5 @@
 #include "control_fixture.h"
+#include "silent_ftp_control.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ TEST_F(RunControl, RunChecksTheSettingsOfTheChosenMode) {
         {transfer_mode::inter_a, " ", " ", " ", " ", nullptr},  // blanks count as filled
         {transfer_mode::intranet, "h", "", "u", "pw", intranet_refused},
         {transfer_mode::intranet, "", "/share/cam.gif", "", "", nullptr},
+        // A path of blanks would copy to a file named by the blanks in the working folder.
+        {transfer_mode::intranet, "h", "   ", "u", "pw", intranet_refused},
+        {transfer_mode::intranet, "h", "\t ", "u", "pw", intranet_refused},
+        {transfer_mode::intranet, "", " /share/cam.gif", "", "", nullptr},
     };
     win->toolbar->slider1->set_value(5);
     win->toolbar->scr1();
@@ -92,6 +97,46 @@ TEST_F(RunControl, StopEndsTheRunAndDisarmsTheAutopilot) {
         EXPECT_EQ(win->status->panel_text(vp::panel_text), "");
         expect_idle(*win);
     }
+}
+
+// end_run closes a kept Inter-A session only while the control holds one: not when closed (0), dropped
+// (101) or already closing (102), nor in a state above the transfer states (108 and up); never in the
+// other modes.
+TEST_F(RunControl, EndRunClosesAnInterASessionOnlyInTheStatesThatHoldOne) {
+    const struct {
+        transfer_mode mode;
+        int state;
+        bool closes;
+    } cases[] = {
+        {transfer_mode::inter_a, 0, false},   {transfer_mode::inter_a, 1, true},
+        {transfer_mode::inter_a, 2, true},    {transfer_mode::inter_a, 100, true},
+        {transfer_mode::inter_a, 101, false}, {transfer_mode::inter_a, 102, false},
+        {transfer_mode::inter_a, 103, true},  {transfer_mode::inter_a, 104, true},
+        {transfer_mode::inter_a, 105, true},  {transfer_mode::inter_a, 106, true},
+        {transfer_mode::inter_a, 107, true},  {transfer_mode::inter_a, 108, false},
+        {transfer_mode::inter_a, 250, false}, {transfer_mode::inter_b, 104, false},
+        {transfer_mode::inter_b, 107, false}, {transfer_mode::intranet, 104, false},
+    };
+    testsupport::SilentControl control;
+    services.ftp = &control;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " state " << c.state);
+        win->st.transfer = {c.mode, "h", "/p", "u", "pw"};
+        win->menu_run_Click();
+        ASSERT_TRUE(win->st.run.running);
+        control.state = c.state;
+        control.quits = control.aborts = 0;
+        const qsizetype before = lines().size();
+        win->menu_stop_Click();
+        const QStringList expected = c.closes ? QStringList{"USR: Stopped", "SYS: Closing connection."}
+                                              : QStringList{"USR: Stopped"};
+        EXPECT_EQ(lines_since(before), expected);
+        EXPECT_EQ(control.quits, c.closes ? 1 : 0);
+        EXPECT_EQ(control.aborts, 0);
+        EXPECT_FALSE(win->st.run.running);
+        expect_idle(*win);
+    }
+    services.ftp = nullptr;
 }
 
 TEST_F(RunControl, MenusAndPaletteButtonsRunTheSameOperations) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "ftp_server.h"
+#include "silent_ftp_control.h"
 #include "publish_fixture.h"
 
 namespace {
@@ -259,6 +260,81 @@ TEST_F(FtpPublish, IdleDropIsFollowedByAReconnect) {
     EXPECT_EQ(win->st.app.err_count, 0);
 }
 
+// Every status text of an Inter-A cycle in order: the first turn connects, logs in and reports the folder,
+// the second only puts. A missing folder ends the run after its status text, before any upload.
+TEST_F(FtpPublish, InterAStatusTextsFollowTheSession) {
+    const struct {
+        const char* folder;
+        QStringList first;   // the texts of the first turn (all of them, or the start when the run ends)
+        QStringList second;  // empty: the run has ended
+    } cases[] = {
+        {"/pub ",
+         {"Connecting", "Sending username", "Sending password", "Directory selected", "Connected",
+          "Updating image", "Update complete", "Preparing new image"},
+         {"Updating image", "Update complete", "Preparing new image"}},
+        {"/missing", {"Connecting", "Sending username", "Sending password", "", "Specified directory not found."}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        start_server();
+        QStringList texts;
+        win->status->on_panel_text_change = [&](int panel) {
+            if (panel == vp::panel_text)
+                texts << status_text();
+        };
+        start_ftp_run(transfer_mode::inter_a, QString::fromLatin1(c.folder));
+        win->run_turn();
+        if (!c.second.isEmpty()) {
+            EXPECT_EQ(texts, c.first) << activity().toStdString();
+            texts.clear();
+            win->run_turn();
+            EXPECT_EQ(texts, c.second);
+            EXPECT_TRUE(win->st.run.running);
+        } else {
+            EXPECT_EQ(texts.mid(0, c.first.size()), c.first) << activity().toStdString();
+            EXPECT_FALSE(texts.contains("Updating image")) << texts.join(" | ").toStdString();
+            EXPECT_FALSE(win->st.run.running);
+        }
+        win->menu_stop_Click();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
+// The kept session is dropped after the turn has found it open and before PutFile: the turn connects
+// again once and stores, instead of ending the run with "No FTP session is open.".
+TEST_F(FtpPublish, SessionDroppedBeforePutFileReconnectsOnce) {
+    FtpServerOptions options;
+    options.idle_timeout_s = 2;
+    start_server(options);
+    start_ftp_run(transfer_mode::inter_a);
+    win->run_turn();
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+    ASSERT_EQ(win->FTP()->ConnectionState(), ftp::state::kIdle);
+
+    // "Updating image" is set between the connect test and PutFile: hold the turn there until the
+    // server's idle timeout has dropped the session and the control has noticed.
+    bool dropped = false;
+    win->status->on_panel_text_change = [&](int panel) {
+        if (panel != vp::panel_text || status_text() != QStringLiteral("Updating image") || dropped)
+            return;
+        dropped = pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kDropped; }, 8000);
+    };
+    gif_seed = 7;
+    win->run_turn();
+    win->status->on_panel_text_change = nullptr;
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(win->st.run.running) << activity().toStdString();
+    EXPECT_FALSE(activity().contains(QStringLiteral("No FTP session is open.")));
+    EXPECT_EQ(status_text(), QStringLiteral("Preparing new image"));
+    EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+    EXPECT_EQ(activity().count(QStringLiteral("SYS:Connecting at ")), 2);
+    EXPECT_EQ(server->transcript(), kInterALogin + kPut + kInterALogin + kPut);
+    EXPECT_EQ(win->st.app.err_count, 0);
+    win->menu_stop_Click();
+}
+
 // Interrupted transfers of a picture big enough to outlast the socket buffers on a throttled server.
 struct FtpInterrupted : FtpPublish {
     void start_slow(transfer_mode mode) {
@@ -333,51 +409,7 @@ TEST_F(FtpInterrupted, StopDuringTransferEndsTheWait) {
 
 namespace {
 
-// A control that takes every call and then never reports anything: its state stays where the test put it.
-class SilentControl final : public ftp::FtpControl {
-public:
-    int state = ftp::state::kClosed;
-    int connects = 0, puts = 0, aborts = 0;
-    int RemotePort() const override { return 21; }
-    void setRemotePort(int) override {}
-    QString LocalFile() const override { return {}; }
-    void setLocalFile(const QString&) override {}
-    QString IPAddress() const override { return {}; }
-    QString RemoteHost() const override { return {}; }
-    void setRemoteHost(const QString&) override {}
-    QString LoginUser() const override { return {}; }
-    void setLoginUser(const QString&) override {}
-    QString LoginPassword() const override { return {}; }
-    void setLoginPassword(const QString&) override {}
-    QVariant TransferType() const override { return 0; }
-    void setTransferType(const QVariant&) override {}
-    QString RemoteFile() const override { return {}; }
-    void setRemoteFile(const QString&) override {}
-    QString RemoteDir() const override { return {}; }
-    void setRemoteDir(const QString&) override {}
-    int TransferMode() const override { return 0; }
-    void setTransferMode(int) override {}
-    int ConnectionState() const override { return state; }
-    void Abort() override {
-        ++aborts;
-        state = ftp::state::kClosed;
-    }
-    void Connect() override {
-        ++connects;
-        state = ftp::state::kGreeting;
-    }
-    void Acknowledge() override {}
-    void ChangeDir() override {}
-    void SendPassword() override {}
-    void PutFile() override { ++puts; }
-    void PrintDir() override {}
-    void Quit() override { state = ftp::state::kClosed; }
-    void Respond() override {}
-    void CompleteLogin() override {}
-    void SendType() override {}
-    void SendUser() override {}
-    void SendFileOnce() override { state = ftp::state::kSending; }
-};
+using testsupport::SilentControl;
 
 // Every FTP wait of the turn ends by itself when the control goes silent: a connection that never
 // completes, a transfer that never ends, and a control that went idle without reporting the end.
