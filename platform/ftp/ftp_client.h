@@ -6,9 +6,9 @@
 //    control runs itself);
 //  - TransferDone: PutFile's file was stored (226); SendDone: SendFileOnce's file was stored and its
 //    session closed;
-//  - Error(12003, reply): the server refused CWD, PWD, TYPE, PASV or STOR (or sent an EPSV reply without
-//    a port), or closed the service (421)
-//    while a command was running; the session stays open except after 421;
+//  - Error(12003, reply): the server refused CWD, PWD, TYPE, PASV or STOR (or answered EPSV without a
+//    port), or closed the service (421) while a command was running; the session stays open except
+//    after 421;
 //  - Error(12152, text): a reply line or reply too long to hold while a command ran (the session is
 //    dropped, state 101; while idle the drop is quiet, as below);
 //  - Error(12014, reply): SendFileOnce's login was refused (530 to PASS); 530 to its USER gives 12003;
