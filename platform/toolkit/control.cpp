@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStringList>
 #include <QTextCursor>
 
 #include <cstdio>
@@ -42,12 +43,31 @@ using detail::Hooked;
 
 QColor to_qcolor(Colorref c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+namespace {
+
+// The old desktop's dialog face has no metric-compatible family here, and fontconfig's generic fallback for it
+// is a much wider face that cuts captions short. Its widths are closest to the Arial-compatible face, which
+// fontconfig binds to "Arial".
+QString desktop_family(const QString& name) {
+    static const QStringList kDialogFaces = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                             QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Shell Dlg 2")};
+    for (const QString& face : kDialogFaces)
+        if (name.compare(face, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Arial");
+    return name;
+}
+
+}  // namespace
+
 QFont FontSpec::to_qfont() const {
-    QFont f(name);
+    QFont f(desktop_family(name));
     f.setPixelSize(std::max(1, points_to_pixels(size)));
     f.setBold(bold);
     f.setItalic(italic);
+    // Whole-pixel glyph advances, as the old display drew small text: captions then fit the controls they
+    // were laid out for; unhinted advances run wider at these sizes.
     f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 
@@ -68,6 +88,9 @@ Control::Control(Control* parent, QString name, QWidget* widget)
         widget_->show();  // also when made after its window is shown: visible until hidden
     }
     widget_->setObjectName(name_);
+    // Every control starts in the toolkit's default face, never the desktop's, whose size in points depends
+    // on the display's resolution.
+    widget_->setFont(font_.to_qfont());
 }
 
 Control::~Control() {
@@ -251,8 +274,29 @@ void Label::set_fore_color(Colorref c) {
 
 // ---- CommandButton -------------------------------------------------------------------------------------
 
+namespace {
+
+// The desktop's command-button rule: Enter on the focused button clicks it, like Space, whether or not the
+// window has a default button.
+class ButtonWidget : public Hooked<QPushButton> {
+public:
+    using Hooked<QPushButton>::Hooked;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat() && isEnabled()) {
+            e->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
 CommandButton::CommandButton(Control* parent, QString name, QString caption)
-    : Control(parent, std::move(name), new Hooked<QPushButton>(parent_widget(parent))) {
+    : Control(parent, std::move(name), new ButtonWidget(parent_widget(parent))) {
     set_caption(caption);
     QObject::connect(static_cast<QPushButton*>(widget()), &QPushButton::clicked, widget(), [this] { click(); });
 }

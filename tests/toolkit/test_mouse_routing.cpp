@@ -1,6 +1,5 @@
 // How mouse events reach controls when they come through the window system: each control takes its own
 // events, the release goes to the pressed control, and pictures and labels click on a left release over them.
-#include <QTabBar>
 #include <QTest>
 #include <QWindow>
 
@@ -113,10 +112,9 @@ TEST_F(Routing, EveryTabOfANarrowStripStaysClickable) {
     EXPECT_THROW(strip->set_tab_tip(6, "x"), tk::PropertyError);
     int clicks = 0;
     strip->on_click = [&] { ++clicks; };
-    auto* bar = strip->widget()->findChild<QTabBar*>();
-    ASSERT_NE(bar, nullptr);
+    QWidget* bar = strip->widget();
     for (int tab : {5, 2, 4}) {
-        const QRect r = bar->tabRect(tab - 1);
+        const QRect r = strip->tab_rect(tab);
         EXPECT_LE(r.right(), bar->width() - 1) << tab;
         QTest::mouseClick(window(), Qt::LeftButton, {}, bar->mapTo(form.widget(), r.center()));
         EXPECT_EQ(strip->selected(), tab);
