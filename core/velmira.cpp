@@ -114,9 +114,9 @@ const LabelSpec kLabels[] = {
     {&velmira::tmode, "tmode", "INTER-A", 4260, 60, 900, 0x0000FFFF},
     {&velmira::ssize, "ssize", "000x000", 5220, 120, 840, 0x0000FFFF},
     // The meters and the error count share one row above the logs; the left edge is the history strip's.
-    {nullptr, "Label1", "PRSM:", 1260, 540, 480, 0x00FFFFFF},
+    {nullptr, "Label1", "PRSM:", 1230, 540, 510, 0x00FFFFFF},
     {nullptr, "Label2", "VIDEO:", 2340, 540, 540, 0x00FFFFFF},
-    {nullptr, "Label4", "ERRORS:", 3480, 540, 660, 0x00FFFFFF},
+    {nullptr, "Label4", "ERRORS:", 3450, 540, 690, 0x00FFFFFF},
     {&velmira::errors, "errors", "0", 4140, 540, 420, 0x0000FF00},
     {nullptr, "Label3", "FTP:", 5100, 540, 480, 0x00FFFFFF},
 };

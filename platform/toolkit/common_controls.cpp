@@ -112,19 +112,31 @@ public:
             rects[i] = QRect(x, 0, w, row_height);
             x += w;
         }
+        // The row of the selected tab lies next to the pages; the rows after it move to the top, in turn.
+        std::size_t selected_row = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t i : rows[r])
+                if (int(i) == current)
+                    selected_row = r;
         for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::size_t line = (r + rows.size() - selected_row - 1) % rows.size();
             const int used = rects[rows[r].back()].right() + 1;
             const int spare = rows.size() > 1 ? std::max(0, width - used) : 0;
             int shift = 0;
             for (std::size_t k = 0; k < rows[r].size(); ++k) {
                 QRect& rect = rects[rows[r][k]];
                 const int extra = spare * int(k + 1) / int(rows[r].size()) - spare * int(k) / int(rows[r].size());
-                rect = QRect(rect.left() + shift, int(r) * row_height, rect.width() + extra, row_height);
+                rect = QRect(rect.left() + shift, int(line) * row_height, rect.width() + extra, row_height);
                 shift += extra;
             }
         }
+        laid_width = width;
         update();
         return int(rows.size());
+    }
+    void set_current(int index) {
+        current = index;
+        lay_out(laid_width);
     }
     QRect tab_rect(int index) const { return rects.at(std::size_t(index)); }
 
@@ -156,8 +168,7 @@ protected:
             return;
         for (std::size_t i = 0; i < rects.size(); ++i)
             if (rects[i].contains(e->position().toPoint())) {
-                current = int(i);
-                update();
+                set_current(int(i));
                 if (on_pick)
                     on_pick(int(i));
                 return;
@@ -181,6 +192,7 @@ protected:
 private:
     static constexpr int kPadding = 6;
     std::vector<QRect> rects;
+    int laid_width = 0;
 };
 
 }  // namespace detail
@@ -208,8 +220,7 @@ void TabStrip::select(int index) {
     if (index == selected_)
         return;
     selected_ = index;
-    tabs_->current = index - 1;
-    tabs_->update();
+    tabs_->set_current(index - 1);
     if (on_click)
         on_click();
 }

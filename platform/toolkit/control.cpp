@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -239,17 +240,64 @@ void Panel::set_picture(const QImage& picture) {
 
 // ---- Label ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Breaks a caption into lines at its blanks, as the old labels did: a word that would pass the right edge
+// starts a new line and the blanks before it are dropped, also when they are all the line holds (leading
+// blanks push the first word down). A word wider than the label stays whole on its own line.
+QString wrap_caption(const QString& caption, const QFontMetrics& fm, int width) {
+    QStringList out;
+    const QStringList paragraphs = QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        QString line;
+        qsizetype i = 0;
+        while (i < paragraph.size()) {
+            qsizetype word_start = i;
+            while (word_start < paragraph.size() && paragraph.at(word_start) == QLatin1Char(' '))
+                ++word_start;
+            qsizetype word_end = word_start;
+            while (word_end < paragraph.size() && paragraph.at(word_end) != QLatin1Char(' '))
+                ++word_end;
+            const QString blanks = paragraph.mid(i, word_start - i);
+            const QString word = paragraph.mid(word_start, word_end - word_start);
+            if (!word.isEmpty() && !(line + blanks).isEmpty() && fm.horizontalAdvance(line + blanks + word) > width) {
+                out.append(line);
+                line = word;
+            } else {
+                line += blanks + word;
+            }
+            i = word_end;
+        }
+        out.append(line);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 Label::Label(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QLabel>(parent_widget(parent))) {
     widget()->setMouseTracking(true);
     set_click_on_release(true);
+    static_cast<QLabel*>(widget())->setTextFormat(Qt::PlainText);
     set_caption(caption);
     set_transparent(true);
 }
 
 void Label::set_caption(const QString& caption) {
     caption_ = caption;
-    static_cast<QLabel*>(widget())->setText(caption);
+    apply_caption();
+}
+
+QString Label::shown_text() const { return static_cast<QLabel*>(widget())->text(); }
+
+void Label::apply_caption() {
+    static_cast<QLabel*>(widget())->setText(wrap_caption(caption_, QFontMetrics(widget()->font()), widget()->width()));
+}
+
+void Label::apply_geometry() {
+    Control::apply_geometry();
+    apply_caption();
 }
 
 void Label::set_alignment(Align a) {
@@ -264,7 +312,10 @@ void Label::set_transparent(bool t) {
         apply_colors();
 }
 
-void Label::set_font(const FontSpec& f) { Control::set_font(f); }
+void Label::set_font(const FontSpec& f) {
+    Control::set_font(f);
+    apply_caption();
+}
 
 void Label::set_fore_color(Colorref c) {
     const bool fill = widget()->autoFillBackground();
