@@ -247,7 +247,8 @@ namespace {
 // blanks push the first word down). A word wider than the label stays whole on its own line.
 QString wrap_caption(const QString& caption, const QFontMetrics& fm, int width) {
     QStringList out;
-    const QStringList paragraphs = QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
         QString line;
         qsizetype i = 0;

@@ -44,9 +44,15 @@ TEST_F(Logs, TypingIntoTheActivityLogChangesNothing) {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
     };
-    const Key keys[] = {{Qt::Key_A, {}},          {Qt::Key_Backspace, {}},           {Qt::Key_Delete, {}},
-                        {Qt::Key_Return, {}},     {Qt::Key_Space, {}},               {Qt::Key_V, Qt::ControlModifier},
-                        {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_A, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+    const Key keys[] = {{Qt::Key_A, {}},
+                        {Qt::Key_Backspace, {}},
+                        {Qt::Key_Delete, {}},
+                        {Qt::Key_Return, {}},
+                        {Qt::Key_Space, {}},
+                        {Qt::Key_V, Qt::ControlModifier},
+                        {Qt::Key_Insert, Qt::ShiftModifier},
+                        {Qt::Key_A, Qt::ControlModifier},
+                        {Qt::Key_X, Qt::ControlModifier},
                         {Qt::Key_Z, Qt::ControlModifier}};
     QWidget* box = win->statusbox->widget();
     box->setFocus();
