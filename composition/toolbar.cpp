@@ -130,6 +130,7 @@ const HolderSpec kHolders[] = {
 toolbar::toolbar(velmira& owner)
     : vm(owner), form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")) {
     form->set_form_border(tk::FormBorder::fixed_tool);
+    form->set_control_box(false);
     form->move(0, 0, kWidth, kDesignHeight);
     create_buttons();
     create_editors();

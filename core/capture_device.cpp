@@ -68,6 +68,7 @@ void driver_dialog(velmira& w, unsigned message) {
 vc_driver::vc_driver(capture_state& capture) : capture_(capture) {
     form = std::make_unique<tk::Form>("vc_driver");
     form->set_form_border(tk::FormBorder::none);
+    form->set_control_box(false);
     // No control box, no task bar entry, and modal while shown.
     form->widget()->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     form->widget()->setWindowModality(Qt::ApplicationModal);
@@ -134,6 +135,10 @@ void vc_driver::Command1_Click() {
 
 void vc_driver::show_modal() {
     form->show();
+    // The list window takes the keyboard as it opens: it is the active window and its list has the focus.
+    form->widget()->raise();
+    form->widget()->activateWindow();
+    driver->widget()->setFocus(Qt::ActiveWindowFocusReason);
     if (on_shown)
         on_shown();
     while (form->visible())

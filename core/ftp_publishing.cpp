@@ -115,7 +115,7 @@ void velmira::setup_ftp() {
     ip_label->set_fore_color(0x00FFFFFF);
     ip_label->set_font({QStringLiteral("Arial"), 7.5, true, false});
     ipnum = new tk::Label(m1, "ipnum", QStringLiteral("000.000.000.000"));
-    ipnum->move(1500, 330, 1200, 195);
+    ipnum->move(1500, 330, 1500, 195);  // room for the longest address
     ipnum->set_fore_color(0x0000FF00);
     ipnum->set_font({QStringLiteral("Arial"), 8.25, false, false});
 

@@ -107,13 +107,16 @@ struct LabelSpec {
     std::uint32_t color;
 };
 const LabelSpec kLabels[] = {
+    // Device, transfer mode and picture size share the top row; the mode label itself stands a little higher
+    // in a larger face (placed with the transfer panel), after its caption.
     {&velmira::devname, "devname", "NO DEVICE", 1260, 120, 2100, 0x0000FFFF},
-    {&velmira::ssize, "ssize", "000x000", 3420, 120, 1020, 0x0000FFFF},
-    {&velmira::tmode, "tmode", "INTER-A", 4500, 120, 1500, 0x0000FFFF},
+    {nullptr, "Label6", "MODE:", 3630, 75, 600, 0x00FFFFFF},
+    {&velmira::tmode, "tmode", "INTER-A", 4260, 60, 900, 0x0000FFFF},
+    {&velmira::ssize, "ssize", "000x000", 5220, 120, 840, 0x0000FFFF},
     // The meters and the error count share one row above the logs; the left edge is the history strip's.
-    {nullptr, "Label1", "PRSM:", 1260, 540, 480, 0x00FFFFFF},
+    {nullptr, "Label1", "PRSM:", 1230, 540, 510, 0x00FFFFFF},
     {nullptr, "Label2", "VIDEO:", 2340, 540, 540, 0x00FFFFFF},
-    {nullptr, "Label4", "ERRORS:", 3480, 540, 660, 0x00FFFFFF},
+    {nullptr, "Label4", "ERRORS:", 3450, 540, 690, 0x00FFFFFF},
     {&velmira::errors, "errors", "0", 4140, 540, 420, 0x0000FF00},
     {nullptr, "Label3", "FTP:", 5100, 540, 480, 0x00FFFFFF},
 };

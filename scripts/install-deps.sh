@@ -9,6 +9,7 @@ packages=(
   libsodium-dev libasound2-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pyftpdlib xvfb xauth x11-utils fonts-liberation fontconfig
+  openbox xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

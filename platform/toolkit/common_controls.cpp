@@ -2,7 +2,12 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
+#include <QToolTip>
 #include <QTimer>
 
 #include "twips.h"
@@ -78,26 +83,137 @@ double StatusBar::panel_width(int index) const { return at(index).width; }
 
 // ---- TabStrip ------------------------------------------------------------------------------------------
 
+namespace detail {
+
+// The row of tabs. Each tab is as wide as its caption; tabs that do not fit the strip's width go on to
+// further rows, which are then stretched to the full width, so every caption is shown whole.
+class TabRows : public QWidget {
+public:
+    TabRows(QWidget* parent, const std::vector<QString>& captions)
+        : QWidget(parent), captions(captions), tips(captions.size()) {}
+
+    std::vector<QString> captions;
+    std::vector<QString> tips;
+    int current = 0;
+    int row_height = 1;
+    std::function<void(int)> on_pick;
+
+    // Lays the tabs out for a width; returns the number of rows.
+    int lay_out(int width) {
+        const QFontMetrics fm(font());
+        rects.assign(captions.size(), QRect());
+        std::vector<std::vector<std::size_t>> rows(1);
+        int x = 0;
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            const int w = fm.horizontalAdvance(captions[i]) + 2 * kPadding;
+            if (x > 0 && x + w > width) {
+                rows.emplace_back();
+                x = 0;
+            }
+            rows.back().push_back(i);
+            rects[i] = QRect(x, 0, w, row_height);
+            x += w;
+        }
+        // The row of the selected tab lies next to the pages; the rows after it move to the top, in turn.
+        std::size_t selected_row = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t i : rows[r])
+                if (int(i) == current)
+                    selected_row = r;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::size_t line = (r + rows.size() - selected_row - 1) % rows.size();
+            const int used = rects[rows[r].back()].right() + 1;
+            const int spare = rows.size() > 1 ? std::max(0, width - used) : 0;
+            int shift = 0;
+            for (std::size_t k = 0; k < rows[r].size(); ++k) {
+                QRect& rect = rects[rows[r][k]];
+                const int extra = spare * int(k + 1) / int(rows[r].size()) - spare * int(k) / int(rows[r].size());
+                rect = QRect(rect.left() + shift, int(line) * row_height, rect.width() + extra, row_height);
+                shift += extra;
+            }
+        }
+        laid_width = width;
+        update();
+        return int(rows.size());
+    }
+    void set_current(int index) {
+        current = index;
+        lay_out(laid_width);
+    }
+    QRect tab_rect(int index) const { return rects.at(std::size_t(index)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        for (int pass = 0; pass < 2; ++pass)  // the selected tab last, over its neighbours
+            for (std::size_t i = 0; i < captions.size(); ++i) {
+                const bool selected = int(i) == current;
+                if (selected != (pass == 1))
+                    continue;
+                QStyleOptionTab opt;
+                opt.initFrom(this);
+                opt.rect = rects[i];
+                opt.text = captions[i];
+                opt.shape = QTabBar::RoundedNorth;
+                opt.position = QStyleOptionTab::Middle;
+                if (selected)
+                    opt.state |= QStyle::State_Selected;
+                else
+                    opt.state &= ~QStyle::State_Selected;
+                style()->drawControl(QStyle::CE_TabBarTabShape, &opt, &p, this);
+                p.setPen(palette().color(QPalette::WindowText));
+                p.drawText(rects[i], Qt::AlignCenter | Qt::TextSingleLine, captions[i]);
+            }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton)
+            return;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].contains(e->position().toPoint())) {
+                set_current(int(i));
+                if (on_pick)
+                    on_pick(int(i));
+                return;
+            }
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(e);
+            for (std::size_t i = 0; i < rects.size(); ++i)
+                if (rects[i].contains(help->pos()) && !tips[i].isEmpty()) {
+                    QToolTip::showText(help->globalPos(), tips[i], this, rects[i]);
+                    return true;
+                }
+            QToolTip::hideText();
+            e->ignore();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    static constexpr int kPadding = 6;
+    std::vector<QRect> rects;
+    int laid_width = 0;
+};
+
+}  // namespace detail
+
 TabStrip::TabStrip(Control* parent, QString name, const std::vector<QString>& captions)
     : Control(parent, std::move(name), new detail::Hooked<QFrame>(parent ? parent->client_widget() : nullptr)),
       captions_(captions) {
     set_border_style(1);
-    auto* bar = new QTabBar(widget());
-    for (const QString& c : captions_)
-        bar->addTab(c);
-    // Every tab stays in sight and clickable: a caption too long for the strip is shortened instead.
-    bar->setUsesScrollButtons(false);
-    bar->setElideMode(Qt::ElideRight);
-    bar->setExpanding(true);
-    bar->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 3px; margin: 0px; min-width: 0px; }"));
-    bar->move(0, 0);
-    bar->show();
-    QObject::connect(bar, &QTabBar::currentChanged, widget(), [this](int i) {
+    tabs_ = new detail::TabRows(widget(), captions_);
+    tabs_->setFont(font().to_qfont());
+    tabs_->move(0, 0);
+    tabs_->show();
+    tabs_->on_pick = [this](int i) {
         if (i + 1 == selected_)
             return;
         selected_ = i + 1;
         guarded(on_click);
-    });
+    };
+    apply_geometry();
 }
 
 void TabStrip::select(int index) {
@@ -106,10 +222,7 @@ void TabStrip::select(int index) {
     if (index == selected_)
         return;
     selected_ = index;
-    auto* bar = widget()->findChild<QTabBar*>();
-    const bool was = bar->blockSignals(true);
-    bar->setCurrentIndex(index - 1);
-    bar->blockSignals(was);
+    tabs_->set_current(index - 1);
     if (on_click)
         on_click();
 }
@@ -117,32 +230,42 @@ void TabStrip::select(int index) {
 void TabStrip::set_tab_tip(int index, const QString& tip) {
     if (index < 1 || index > tab_count())
         throw PropertyError();
-    widget()->findChild<QTabBar*>()->setTabToolTip(index - 1, tip);
+    tabs_->tips[std::size_t(index - 1)] = tip;
 }
 
 QString TabStrip::tab_tip(int index) const {
     if (index < 1 || index > tab_count())
         throw PropertyError();
-    return widget()->findChild<QTabBar*>()->tabToolTip(index - 1);
+    return tabs_->tips[std::size_t(index - 1)];
 }
 
-// The tab row carries its own style sheet, which stops the font from coming down from the strip.
+QRect TabStrip::tab_rect(int index) const {
+    if (index < 1 || index > tab_count())
+        throw PropertyError();
+    return tabs_->tab_rect(index - 1);
+}
+
 void TabStrip::set_font(const FontSpec& f) {
     Control::set_font(f);
-    widget()->findChild<QTabBar*>()->setFont(f.to_qfont());
+    tabs_->setFont(f.to_qfont());
+    apply_geometry();
 }
 
 void TabStrip::apply_geometry() {
     Control::apply_geometry();
-    if (auto* bar = widget()->findChild<QTabBar*>())
-        bar->setGeometry(0, 0, to_pixels_x(width()), to_pixels_y(kTabRowTwips));
+    if (!tabs_)
+        return;
+    tabs_->row_height = to_pixels_y(kTabRowTwips);
+    const int width = to_pixels_x(this->width());
+    rows_ = tabs_->lay_out(width);
+    tabs_->setGeometry(0, 0, width, rows_ * tabs_->row_height);
 }
 
-// The client area lies below the row of tabs, inside the strip's edge.
+// The client area lies below the rows of tabs, inside the strip's edge.
 double TabStrip::client_left() const { return left() + kEdgeTwips; }
-double TabStrip::client_top() const { return top() + kTabRowTwips; }
+double TabStrip::client_top() const { return top() + rows_ * kTabRowTwips; }
 double TabStrip::client_width() const { return std::max(0.0, width() - 2 * kEdgeTwips); }
-double TabStrip::client_height() const { return std::max(0.0, height() - kTabRowTwips - kEdgeTwips); }
+double TabStrip::client_height() const { return std::max(0.0, height() - rows_ * kTabRowTwips - kEdgeTwips); }
 
 // ---- Timer ---------------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,10 @@
 class QTimer;
 
 namespace tk {
+
+namespace detail {
+class TabRows;
+}
 
 // Panels are numbered from 1; each shows a text or a picture.
 class StatusBar : public Control {
@@ -47,6 +52,10 @@ public:
     // The tool tip of tab `index` (from 1).
     void set_tab_tip(int index, const QString& tip);
     QString tab_tip(int index) const;
+    // Where tab `index` (from 1) lies, in pixels of the strip.
+    QRect tab_rect(int index) const;
+    // Rows of tabs: more than one when the captions do not fit side by side.
+    int tab_rows() const { return rows_; }
     void set_font(const FontSpec& f) override;
     double client_left() const;
     double client_top() const;
@@ -61,6 +70,8 @@ protected:
 
 private:
     std::vector<QString> captions_;
+    detail::TabRows* tabs_ = nullptr;
+    int rows_ = 1;
     int selected_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "control.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStringList>
 #include <QTextCursor>
 
 #include <cstdio>
@@ -42,12 +44,31 @@ using detail::Hooked;
 
 QColor to_qcolor(Colorref c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
+namespace {
+
+// The old desktop's dialog face has no metric-compatible family here, and fontconfig's generic fallback for it
+// is a much wider face that cuts captions short. Its widths are closest to the Arial-compatible face, which
+// fontconfig binds to "Arial".
+QString desktop_family(const QString& name) {
+    static const QStringList kDialogFaces = {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                                             QStringLiteral("MS Shell Dlg"), QStringLiteral("MS Shell Dlg 2")};
+    for (const QString& face : kDialogFaces)
+        if (name.compare(face, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Arial");
+    return name;
+}
+
+}  // namespace
+
 QFont FontSpec::to_qfont() const {
-    QFont f(name);
+    QFont f(desktop_family(name));
     f.setPixelSize(std::max(1, points_to_pixels(size)));
     f.setBold(bold);
     f.setItalic(italic);
+    // Whole-pixel glyph advances, as the old display drew small text: captions then fit the controls they
+    // were laid out for; unhinted advances run wider at these sizes.
     f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 
@@ -68,6 +89,9 @@ Control::Control(Control* parent, QString name, QWidget* widget)
         widget_->show();  // also when made after its window is shown: visible until hidden
     }
     widget_->setObjectName(name_);
+    // Every control starts in the toolkit's default face, never the desktop's, whose size in points depends
+    // on the display's resolution.
+    widget_->setFont(font_.to_qfont());
 }
 
 Control::~Control() {
@@ -216,17 +240,65 @@ void Panel::set_picture(const QImage& picture) {
 
 // ---- Label ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Breaks a caption into lines at its blanks, as the old labels did: a word that would pass the right edge
+// starts a new line and the blanks before it are dropped, also when they are all the line holds (leading
+// blanks push the first word down). A word wider than the label stays whole on its own line.
+QString wrap_caption(const QString& caption, const QFontMetrics& fm, int width) {
+    QStringList out;
+    const QStringList paragraphs =
+        QString(caption).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (const QString& paragraph : paragraphs) {
+        QString line;
+        qsizetype i = 0;
+        while (i < paragraph.size()) {
+            qsizetype word_start = i;
+            while (word_start < paragraph.size() && paragraph.at(word_start) == QLatin1Char(' '))
+                ++word_start;
+            qsizetype word_end = word_start;
+            while (word_end < paragraph.size() && paragraph.at(word_end) != QLatin1Char(' '))
+                ++word_end;
+            const QString blanks = paragraph.mid(i, word_start - i);
+            const QString word = paragraph.mid(word_start, word_end - word_start);
+            if (!word.isEmpty() && !(line + blanks).isEmpty() && fm.horizontalAdvance(line + blanks + word) > width) {
+                out.append(line);
+                line = word;
+            } else {
+                line += blanks + word;
+            }
+            i = word_end;
+        }
+        out.append(line);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 Label::Label(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QLabel>(parent_widget(parent))) {
     widget()->setMouseTracking(true);
     set_click_on_release(true);
+    static_cast<QLabel*>(widget())->setTextFormat(Qt::PlainText);
     set_caption(caption);
     set_transparent(true);
 }
 
 void Label::set_caption(const QString& caption) {
     caption_ = caption;
-    static_cast<QLabel*>(widget())->setText(caption);
+    apply_caption();
+}
+
+QString Label::shown_text() const { return static_cast<QLabel*>(widget())->text(); }
+
+void Label::apply_caption() {
+    static_cast<QLabel*>(widget())->setText(wrap_caption(caption_, QFontMetrics(widget()->font()), widget()->width()));
+}
+
+void Label::apply_geometry() {
+    Control::apply_geometry();
+    apply_caption();
 }
 
 void Label::set_alignment(Align a) {
@@ -241,7 +313,10 @@ void Label::set_transparent(bool t) {
         apply_colors();
 }
 
-void Label::set_font(const FontSpec& f) { Control::set_font(f); }
+void Label::set_font(const FontSpec& f) {
+    Control::set_font(f);
+    apply_caption();
+}
 
 void Label::set_fore_color(Colorref c) {
     const bool fill = widget()->autoFillBackground();
@@ -251,8 +326,29 @@ void Label::set_fore_color(Colorref c) {
 
 // ---- CommandButton -------------------------------------------------------------------------------------
 
+namespace {
+
+// The desktop's command-button rule: Enter on the focused button clicks it, like Space, whether or not the
+// window has a default button.
+class ButtonWidget : public Hooked<QPushButton> {
+public:
+    using Hooked<QPushButton>::Hooked;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat() && isEnabled()) {
+            e->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
 CommandButton::CommandButton(Control* parent, QString name, QString caption)
-    : Control(parent, std::move(name), new Hooked<QPushButton>(parent_widget(parent))) {
+    : Control(parent, std::move(name), new ButtonWidget(parent_widget(parent))) {
     set_caption(caption);
     QObject::connect(static_cast<QPushButton*>(widget()), &QPushButton::clicked, widget(), [this] { click(); });
 }

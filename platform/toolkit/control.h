@@ -151,8 +151,14 @@ public:
     void set_transparent(bool t);
     void set_font(const FontSpec& f) override;
     void set_fore_color(Colorref c) override;
+    // The caption as drawn: broken into lines at its blanks to fit the label's width.
+    QString shown_text() const;
+
+protected:
+    void apply_geometry() override;
 
 private:
+    void apply_caption();
     QString caption_;
 };
 

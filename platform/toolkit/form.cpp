@@ -128,8 +128,17 @@ void Form::set_caption(const QString& caption) {
 
 void Form::set_form_border(FormBorder b) {
     form_border_ = b;
+    apply_frame();
+}
+
+void Form::set_control_box(bool on) {
+    control_box_ = on;
+    apply_frame();
+}
+
+void Form::apply_frame() {
     Qt::WindowFlags flags = Qt::Window;
-    switch (b) {
+    switch (form_border_) {
     case FormBorder::none: flags |= Qt::FramelessWindowHint; break;
     case FormBorder::fixed_single:
     case FormBorder::fixed_dialog:
@@ -138,6 +147,11 @@ void Form::set_form_border(FormBorder b) {
         break;
     case FormBorder::fixed_tool: flags = Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint; break;
     case FormBorder::sizable: break;
+    }
+    if (!control_box_ && form_border_ != FormBorder::none) {
+        flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     }
     widget()->setWindowFlags(flags);
     apply_geometry();
@@ -161,6 +175,8 @@ void Form::apply_geometry() {
 void Form::set_visible(bool v) { Control::set_visible(v); }
 
 void Form::user_close() {
+    if (!control_box_)
+        return;
     if (on_query_unload)
         guarded(on_query_unload);
     else

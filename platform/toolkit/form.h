@@ -84,6 +84,10 @@ public:
     void set_visible(bool v) override;
     // Closing by the user runs on_query_unload (when set) instead of hiding; the handler decides.
     std::function<void()> on_query_unload;
+    // A window without a control box has no close box, and the user cannot close it by other means either
+    // (the window manager's close key): such a close is refused before on_query_unload.
+    bool control_box() const { return control_box_; }
+    void set_control_box(bool on);
     void user_close();
 
     // Builds the menu bar (and the invisible pop-up headings) from a table.
@@ -97,11 +101,13 @@ protected:
 
 private:
     friend class MenuItem;
+    void apply_frame();
     QWidget* client_ = nullptr;
     QMenuBar* bar_ = nullptr;
     QString caption_;
     QImage picture_;
     FormBorder form_border_ = FormBorder::sizable;
+    bool control_box_ = true;
     std::vector<MenuItem*> menus_;
     std::vector<MenuItem*> all_items_;
 };

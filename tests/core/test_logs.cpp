@@ -1,4 +1,7 @@
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTest>
 
 #include "fixture.h"
 
@@ -28,6 +31,42 @@ TEST_F(Logs, NineThousandCharactersAreKeptOneMoreEmptiesTheBox) {
         EXPECT_EQ(win->errbox->text(), (c.emptied ? QString("Buffer cleared") : filler) + "\r\n13:04:56 boom")
             << c.size;
     }
+}
+
+// The real activity log discards every key: typing, deleting, line ends, and pasting or cutting by keyboard.
+// The error log takes what is typed.
+TEST_F(Logs, TypingIntoTheActivityLogChangesNothing) {
+    win->form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    const QString start = activity();
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Key keys[] = {{Qt::Key_A, {}},
+                        {Qt::Key_Backspace, {}},
+                        {Qt::Key_Delete, {}},
+                        {Qt::Key_Return, {}},
+                        {Qt::Key_Space, {}},
+                        {Qt::Key_V, Qt::ControlModifier},
+                        {Qt::Key_Insert, Qt::ShiftModifier},
+                        {Qt::Key_A, Qt::ControlModifier},
+                        {Qt::Key_X, Qt::ControlModifier},
+                        {Qt::Key_Z, Qt::ControlModifier}};
+    QWidget* box = win->statusbox->widget();
+    box->setFocus();
+    for (const Key& k : keys) {
+        QTest::keyClick(box, k.key, k.mods);
+        EXPECT_EQ(activity(), start) << k.key;
+    }
+    win->statusupd("SYS: still logging");
+    EXPECT_TRUE(activity().endsWith("\r\nSYS: still logging"));
+
+    win->errbox->widget()->setFocus();
+    win->errbox->scroll_to_end();
+    QTest::keyClicks(win->errbox->widget(), "ab");
+    EXPECT_EQ(win->errbox->text(), "No errors\r\nab");
 }
 
 TEST_F(Logs, FtpPiecesJoinWithoutAddedLineEnds) {

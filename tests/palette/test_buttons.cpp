@@ -1,6 +1,5 @@
 // The palette's behaviour under the pointer: tips, the pressed look, actions on release, the command wiring
 // and the tab pages. Events go through the window system, so Qt's own routing picks the control.
-#include <QTabBar>
 
 #include <set>
 #include <string>
@@ -193,12 +192,11 @@ TEST_F(PaletteTabs, SelectedTabBringsItsPageToTheFront) {
     EXPECT_EQ(bar->tabstrip->tab_tip(5), "Imaging statistics");
     for (int tab : {4, 1, 5, 3, 2}) {
         // Clicking the tab itself, as the user does.
-        auto* tabs = bar->tabstrip->widget()->findChild<QTabBar*>();
-        ASSERT_NE(tabs, nullptr);
-        const QPoint c = tabs->tabRect(tab - 1).center();
-        QTest::mouseClick(window(), Qt::LeftButton, {}, tabs->mapTo(bar->form->widget(), c));
+        QWidget* strip = bar->tabstrip->widget();
+        const QRect r = bar->tabstrip->tab_rect(tab);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, strip->mapTo(bar->form->widget(), r.center()));
         EXPECT_EQ(bar->tabstrip->selected(), tab);
-        EXPECT_LE(tabs->tabRect(tab - 1).right(), tabs->width() - 1) << "every tab within the strip";
+        EXPECT_LE(r.right(), strip->width() - 1) << "every tab within the strip";
         EXPECT_EQ(front_page(), tab - 1) << tab;
         for (tk::PictureBox* page : bar->tt)
             EXPECT_TRUE(page->visible());  // pages are stacked, never hidden

@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -167,6 +168,54 @@ TEST_F(Semantics, ClosingAFormHidesItOrAsksItsHandler) {
     form.widget()->close();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(form.visible());  // the handler decides
+}
+
+// A window without a control box cannot be closed by the user: the close is refused before its handler.
+TEST_F(Semantics, AFormWithoutControlBoxRefusesTheClose) {
+    int asked = 0;
+    form.on_query_unload = [&] { ++asked; };
+    form.set_form_border(tk::FormBorder::fixed_tool);
+    form.set_control_box(false);
+    form.show();
+    EXPECT_FALSE(form.widget()->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.widget()->close());
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(form.visible());
+    EXPECT_TRUE(form.widget()->isVisible());
+    form.on_query_unload = nullptr;
+    form.widget()->close();
+    EXPECT_TRUE(form.visible());
+    form.set_control_box(true);
+    form.widget()->close();
+    EXPECT_FALSE(form.visible());
+}
+
+// The old dialog face is drawn with the Arial-compatible face at the pixel height of its points on a display
+// of 15 twips per pixel, whatever the desktop's resolution; every control starts in it.
+TEST_F(Semantics, ControlsUseTheDialogFaceAtItsPixelSize) {
+    const QFont dialog = tk::FontSpec{}.to_qfont();
+    EXPECT_EQ(dialog.pixelSize(), 11);  // 8.25 points
+    EXPECT_EQ(QFontInfo(dialog).family(), QFontInfo(tk::FontSpec{"Arial", 8.25}.to_qfont()).family());
+    EXPECT_EQ(tk::FontSpec({"Arial", 6.75}).to_qfont().pixelSize(), 9);
+    auto* label = new tk::Label(&form, "l", "Username");
+    EXPECT_EQ(label->widget()->font().pixelSize(), 11);
+    EXPECT_EQ(QFontInfo(label->widget()->font()).family(), QFontInfo(dialog).family());
+}
+
+// Captions break at blanks to fit; leading blanks push the first word onto the next line.
+TEST_F(Semantics, LabelCaptionsBreakAtBlanks) {
+    auto* label = new tk::Label(&form, "pip_s", "       Size");
+    label->move(0, 0, 375, 450);
+    label->set_font({"Arial", 6.75});
+    EXPECT_EQ(label->shown_text(), "\nSize");
+    label->set_width(3000);
+    EXPECT_EQ(label->shown_text(), "       Size");
+    label->set_caption("Video Capture Driver Selection");
+    label->set_width(1500);
+    EXPECT_EQ(label->shown_text().count('\n'), 1) << label->shown_text().toStdString();
+    label->set_caption("Unbreakable");
+    label->set_width(150);
+    EXPECT_EQ(label->shown_text(), "Unbreakable");
 }
 
 TEST_F(Semantics, TextBoxKeyFilterAndChange) {

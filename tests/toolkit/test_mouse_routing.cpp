@@ -1,6 +1,5 @@
 // How mouse events reach controls when they come through the window system: each control takes its own
 // events, the release goes to the pressed control, and pictures and labels click on a left release over them.
-#include <QTabBar>
 #include <QTest>
 #include <QWindow>
 
@@ -81,6 +80,25 @@ TEST_F(Routing, CommandButtonClicksOnce) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The desktop's command-button rule: Enter (either key) or Space on the focused button clicks it, whether
+// or not the window has a default button; a disabled button takes no click.
+TEST_F(Routing, EnterOrSpaceOnTheFocusedCommandButtonClicksIt) {
+    auto* button = new tk::CommandButton(&form, "Command1", "Select");
+    button->move(0, 0, 1200, 450);
+    int clicks = 0;
+    button->on_click = [&] { ++clicks; };
+    form.widget()->activateWindow();
+    button->widget()->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const int before = clicks;
+        QTest::keyClick(window(), key);
+        EXPECT_EQ(clicks, before + 1) << key;
+    }
+    button->set_enabled(false);
+    QTest::keyClick(button->widget(), Qt::Key_Return);
+    EXPECT_EQ(clicks, 3);
+}
+
 TEST_F(Routing, MovesStopAtTheControlUnderThePointer) {
     auto* page = new tk::PictureBox(&form, "page");  // no mouse handler of its own
     page->move(0, 0, 1500, 1500);
@@ -113,10 +131,9 @@ TEST_F(Routing, EveryTabOfANarrowStripStaysClickable) {
     EXPECT_THROW(strip->set_tab_tip(6, "x"), tk::PropertyError);
     int clicks = 0;
     strip->on_click = [&] { ++clicks; };
-    auto* bar = strip->widget()->findChild<QTabBar*>();
-    ASSERT_NE(bar, nullptr);
+    QWidget* bar = strip->widget();
     for (int tab : {5, 2, 4}) {
-        const QRect r = bar->tabRect(tab - 1);
+        const QRect r = strip->tab_rect(tab);
         EXPECT_LE(r.right(), bar->width() - 1) << tab;
         QTest::mouseClick(window(), Qt::LeftButton, {}, bar->mapTo(form.widget(), r.center()));
         EXPECT_EQ(strip->selected(), tab);
