@@ -23,7 +23,7 @@ constexpr double kPi = 3.14159265359;
 }  // namespace
 
 bool velmira::cmdgrab() {
-    // 1. Frozen: nothing is grabbed and the output picture keeps its frame.
+    // Frozen: nothing is grabbed and the output picture keeps its frame.
     if (st.capture.frozen) {
         tk::pump();
         for (tk::PictureBox* meter : {kload, vload}) {
@@ -36,15 +36,14 @@ bool velmira::cmdgrab() {
         return false;
     }
 
-    // 2. One clock for both readings of this call.
+    // One clock for both readings of this call: near midnight the time of day is about to wrap.
     const bool by_uptime = services.clock->seconds_since_midnight() > kNearMidnight;
     const auto now = [&] { return by_uptime ? st.app.uptime : services.clock->seconds_since_midnight(); };
     const double start = now();
 
-    // 3.
     PicCapture->cls();
 
-    // 4-6. Grab through the capture window and the clipboard. A failed message empties the clipboard, so a
+    // Grab through the capture window and the clipboard. A failed message empties the clipboard, so a
     // frame left from an earlier grab is never taken for a new one.
     bool grabbed = false;
     try {
@@ -77,10 +76,10 @@ bool velmira::cmdgrab() {
         return false;
     }
 
-    // 7-13. Compose; a failure skips the rest of the frame.
+    // Compose; a failure skips the rest of the frame.
     bool handed_over = false;
     try {
-        // 8. Digital zoom: the centre (1 - z/10) of each side stretched over the whole frame.
+        // Digital zoom: the centre (1 - z/10) of each side stretched over the whole frame.
         const int z = st.capture.zoom;
         if (z > 1) {
             PicCapture->set_scale_mode(tk::ScaleMode::twips);
@@ -94,7 +93,7 @@ bool velmira::cmdgrab() {
             PicCapture->set_picture(PicCapture->image());
         }
 
-        // 9-11. Effects path into picrotate, or the plain path on PicCapture.
+        // Effects path into picrotate, or the plain path on PicCapture.
         if (st.imaging.fx != image_fx::fx_normal) {
             if (st.imaging.fx == image_fx::fx_vflip)
                 flip_vertical();
@@ -127,7 +126,7 @@ bool velmira::cmdgrab() {
             tk::pump();
         }
 
-        // 12. Follow-ups of the hand-over.
+        // Follow-ups of the hand-over: the opening animation when the picture is hidden, full screen.
         tk::pump();
         if (!PicCopied->visible() && !st.capture.opening)
             opencopied();
@@ -138,7 +137,7 @@ bool velmira::cmdgrab() {
                                   shown.height() * bigimg->scale_per_pixel_y());
         }
 
-        // 13. Video load meter: five frames per reading, each counted up to one second.
+        // Video load meter: five frames per reading, each counted up to one second.
         ++st.app.vload_count;
         // The tiny bias keeps a whole number of hundredths from flooring one short on binary fractions.
         const int t = std::clamp(int(std::floor((now() - start) * 100 + 1e-6)), 0, kMeterCap);
@@ -161,7 +160,6 @@ bool velmira::cmdgrab() {
         log_error(QStringLiteral("VP CG Error:") + QString::fromLocal8Bit(e.what()));
     }
 
-    // 14.
     tk::pump();
     return handed_over;
 }

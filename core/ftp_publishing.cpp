@@ -277,7 +277,7 @@ void velmira::ftp_transfer_wait(bool once) {
             status->set_panel_picture(panel_video, *frame);
             st.run.make_gif = false;
             if (!cmdgrab())
-                tk::pump_wait(tk::kPumpSliceMs);
+                wait_after_no_frame();
         }
         if (!st.run.xfer_busy || !st.run.running)
             break;

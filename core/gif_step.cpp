@@ -89,13 +89,16 @@ struct GifBytes {
 }  // namespace
 
 void velmira::PicCopied_Change() {
-    if (!st.run.make_gif)                                                     // 1
+    // A preview frame changes nothing here. The flag is cleared before any pump, so a frame that a nested
+    // handler assigns meanwhile is not converted.
+    if (!st.run.make_gif)
         return;
-    st.run.make_gif = false;                                                  // 2
+    st.run.make_gif = false;
     gif_written = false;
+    // The old picture goes first: after a failed conversion there is no file to show or send.
     const QString gif_path = st.app.app_path + kGifName;
-    QFile::remove(gif_path);                                                  // 3
-    GifBytes buffer;                                                          // 4
+    QFile::remove(gif_path);
+    GifBytes buffer;
 
     const auto hourglass = [this](bool on) {
         if (on)
@@ -103,14 +106,15 @@ void velmira::PicCopied_Change() {
         else
             form->widget()->unsetCursor();
     };
-    // Errors raised between creating the server and the end of the call (steps 5 to 11).
+    // Errors raised instead of a result, from creating the server to the end of the call.
     const auto raised = [&](HRESULT number) {
         hourglass(false);
         log_error(raised_error_text(number));
         set_status_text(QStringLiteral("Prismel Imaging Error!"));
     };
 
-    if (!st.capture.gif_maker) {                                              // 5
+    // Created at the first conversion and kept; a server that cannot be created is tried again next time.
+    if (!st.capture.gif_maker) {
         const HRESULT hr = create_gif_maker(st.capture.gif_maker);
         if (FAILED(hr))
             return raised(hr);
@@ -119,14 +123,15 @@ void velmira::PicCopied_Change() {
     if (const HRESULT hr = maker->put_Interlaced(VARIANT_FALSE); FAILED(hr))
         return raised(hr);
 
-    status->set_panel_picture(panel_conversion, pics.g_prismel);              // 6
+    status->set_panel_picture(panel_conversion, pics.g_prismel);
     set_status_text(QStringLiteral("Prismel is Processing..."));
     tk::pump();
 
-    const bool meter_on = services.clock->seconds_since_midnight() <= kNearMidnight;  // 7
+    const bool meter_on = services.clock->seconds_since_midnight() <= kNearMidnight;
     const double meter_start = services.clock->monotonic();
 
-    if (menu("menu_prsm_dump")->checked()) {                                  // 8
+    // The image trace keeps the frame as it went into the conversion; a failed save is not reported.
+    if (menu("menu_prsm_dump")->checked()) {
         const QString trace_path = st.app.app_path + kTraceName;
         statusupd(QStringLiteral("000: Enabling TRACE"));
         statusupd(QStringLiteral("000: Saving TRACE PICTURE ..."));
@@ -134,16 +139,17 @@ void velmira::PicCopied_Change() {
             statusupd(QStringLiteral("000: Saved to ") + trace_path);
     }
 
-    hourglass(true);                                                          // 9
-    auto dc = std::int32_t(PicCopied->hdc());                                 // 10
+    hourglass(true);
+    auto dc = std::int32_t(PicCopied->hdc());
     auto bitmap = std::int32_t(PicCopied->image_handle());
     std::int32_t result = 0;
     const HRESULT call = maker->MakeGIF(&dc, &bitmap, &buffer.array, &result);
     if (FAILED(call))
         return raised(call);
-    hourglass(false);                                                         // 11
+    hourglass(false);
 
-    if (meter_on) {                                                           // 12
+    // Conversion meter: a hundredth of its width per whole second the conversion took.
+    if (meter_on) {
         // Whole seconds on the monotonic clock: never negative, whatever the time of day does meanwhile.
         const double elapsed = std::max(0.0, services.clock->monotonic() - meter_start);
         const int s = int(std::floor(elapsed));
@@ -157,14 +163,15 @@ void velmira::PicCopied_Change() {
         kload->print(QStringLiteral("   %1%").arg(s));
     }
 
-    if (result != 0) {                                                        // 13
+    // A failed conversion writes nothing; panel 4 keeps the converting picture until the next step.
+    if (result != 0) {
         statusupd(QStringLiteral("ERR: Prismel ERROR - See error log!"));
         log_error(QStringLiteral("Prismel Imaging Error #:") + QString::number(result));
         set_status_text(QStringLiteral("Prismel Imaging Error!"));
         return;
     }
 
-    set_status_text(QString());                                               // 14
+    set_status_text(QString());
     std::int32_t colors = 0, singletons = 0;
     maker->get_BMPColors(&colors);
     maker->get_Singletons(&singletons);

@@ -20,9 +20,10 @@ namespace vp {
 
 namespace {
 
-// A turn that showed no new frame (frozen, no device, a failed grab) waits this long for events, so the
-// main loop never spins a core; a live frame paces the loop by itself (the grab waits for it).
-constexpr int kIdleTurnMs = 50;
+// A grab that gave no new frame (frozen, a lost device, a failed pipeline) is followed by this long a wait
+// for events, measured on the monotonic clock: a live frame paces a loop by itself (the grab waits for it),
+// a failing one would otherwise retry, log and sound at once, over and over.
+constexpr double kNoFrameWaitSecs = 0.05;
 const QString kGifName = QStringLiteral("VELCAP01.GIF");
 constexpr tk::Colorref kRed = 0x000000FF;
 constexpr tk::Colorref kBlue = 0x00FF0000;
@@ -85,42 +86,44 @@ bool copy_through_temp(const QString& from, const QString& to) {
 
 double velmira::turn_clock() const { return std::round(services.clock->monotonic()); }
 
+void velmira::wait_after_no_frame() { wait(kNoFrameWaitSecs); }
+
 void velmira::run_turn() {
-    // 1. Preview only.
+    // No run: one live preview frame.
     if (!st.run.running) {
         st.run.make_gif = false;
         if (!cmdgrab())
-            tk::pump_wait(kIdleTurnMs);
+            wait_after_no_frame();
         return;
     }
 
-    // 2. Countdown with the preview live.
+    // A publishing cycle: the countdown with the preview live, then the frame to publish.
     if (countdown()) {
-        // 3-4.
         const double publish_start = turn_clock();
         const bool ready = publish_grab();
 
-        // 5-6. A frame that was not converted is not shown or sent: the old file would go out with a new time.
+        // A frame that was not converted is not shown or sent: the old file would go out with a new time.
         bool shown = false;
         if (ready)
             update_history(st.run.next_slot, shown);
         if (!shown || st.run.cancel_publish || !st.run.running) {
             clear_status();
+            // A transfer paces the cycle; without one and without an interval nothing else would.
+            if (!shown && st.run.running)
+                wait_after_no_frame();
         } else {
-            // 7.
             bool go_on = true;
             switch (st.transfer.mode) {
             case transfer_mode::intranet: publish_intranet(); break;
             case transfer_mode::inter_a: go_on = inter_a_sequence(publish_start); break;
             case transfer_mode::inter_b: go_on = inter_b_sequence(publish_start); break;
             }
-            // 8.
             if (go_on && st.run.running)
                 show_waiting();
         }
     }
 
-    // 9.
+    // While frozen, panel 3 keeps what the transfer left there.
     if (!st.capture.frozen)
         status->set_panel_picture(panel_video, pics.g_vidon);
 }
@@ -141,7 +144,7 @@ bool velmira::countdown() {
         }
         st.run.make_gif = false;
         if (!cmdgrab())
-            tk::pump_wait(tk::kPumpSliceMs);
+            wait_after_no_frame();
     } while (now < deadline && st.run.running);
     set_status_text(QString());
     return st.run.running;

@@ -65,7 +65,7 @@ const std::vector<tk::MenuSpec> kMenus = {
     {1, "delete_preset", "Delete Preset"},
 };
 
-// The headings disabled at step 11 of the load step.
+// The headings the load step disables until start-up is over.
 const char* const kStartHeadings[] = {"menu_file", "menu_config", "menu_dum_video", "menu_dum_trouble",
                                       "menu_logz", "menu_help", "menu_audio_dum"};
 
@@ -299,18 +299,21 @@ void velmira::Form_Load() {
 }
 
 void velmira::load_step() {
-    st.capture.opening = false;                                           // 1
-    st.app.app_path = program_folder;                                     // 2
+    // Program folder and the pictures that lie in it.
+    st.capture.opening = false;
+    st.app.app_path = program_folder;
     if (!st.app.app_path.endsWith(QLatin1Char('/')))
         st.app.app_path += QLatin1Char('/');
     load_pictures();
     toolbar->load_pictures(st.app.app_path);
-    st.run.make_gif = false;                                              // 3
+    st.run.make_gif = false;
     st.run.running = false;
-    m1->set_picture(pics.panel);                                          // 4 (the panel's own picture)
-    for (const std::string& name : gdi::installed_font_names())           // 6
+    m1->set_picture(pics.panel);
+    for (const std::string& name : gdi::installed_font_names())
         fontlist->add_item(QString::fromStdString(name));
-    st.capture.zoom = 1;                                                  // 7
+
+    // Start values of the shared state. Touching the palette here creates it, still hidden.
+    st.capture.zoom = 1;
     st.audio.sfx_on = true;
     st.capture.full_screen = false;
     st.imaging.draw.on = false;
@@ -318,16 +321,17 @@ void velmira::load_step() {
     st.capture.frozen = false;
     st.app.vload_count = 0;
     st.app.vload_sum = 0;
-    toolbar->auto_on->set_value(0);                                       // 8
-    toolbar->form->set_height(form->height());                            // 9
-    toolbar->qz_syscolors->set_caption(                                   // 10
+    toolbar->auto_on->set_value(0);
+    toolbar->form->set_height(form->height());
+    toolbar->qz_syscolors->set_caption(
         (QStringLiteral("0000000") + QString::number(st.app.screen_colors)).right(7));
-    for (const char* heading : kStartHeadings)                            // 11
+    // Until start-up is over the user can act only in the driver list and the profile or preset panel.
+    for (const char* heading : kStartHeadings)
         menu(heading)->set_enabled(false);
-    st.schedule.update_interval = std::int32_t(toolbar->slider1->value()) + // 12
+    st.schedule.update_interval = std::int32_t(toolbar->slider1->value()) +
                                   60 * std::int32_t(toolbar->Slider2->value()) +
                                   3600 * std::int32_t(toolbar->Slider3->value());
-    auto& im = st.imaging;                                                // 13
+    auto& im = st.imaging;
     im.frame_count = 0;
     for (stamp_settings* s : {&im.frame_stamp, &im.both_stamp, &im.date_stamp, &im.time_stamp, &im.text_stamp}) {
         s->x = 1;
@@ -340,30 +344,34 @@ void velmira::load_step() {
     im.draw.x = 1;
     im.draw.y = 1;
     im.draw.rop = SRCCOPY;
-    form->move(screen_width_twips() / 2 - form->width() / 2 - kPaletteOffset,  // 14
+
+    // Centred on the screen, shifted left to leave room for the palette at its right edge.
+    form->move(screen_width_twips() / 2 - form->width() / 2 - kPaletteOffset,
                screen_height_twips() / 2 - form->height() / 2);
-    form->show();                                                         // 15
-    st.run.cancel_publish = false;                                        // 16
+    form->show();
+    st.run.cancel_publish = false;
     st.app.err_count = 0;
     st.run.next_slot = 1;
-    toolbar->slider1->set_value(5);                                       // 17
-    do_tabstrip();                                                        // 18
-    const std::uint32_t volume = services.sound->wave_out_volume();       // 19
+    toolbar->slider1->set_value(5);  // five seconds between published pictures at start
+    do_tabstrip();
+    const std::uint32_t volume = services.sound->wave_out_volume();
     st.audio.vol_left = std::int32_t(volume & 0xFFFF);
     st.audio.vol_right = std::int32_t(volume >> 16);
-    statusbox->show();                                                    // 20
+    statusbox->show();
     statusbox->zorder_front();  // the three boxes share one place: the activity log is the one seen first
-    tk::pump();                                                           // 21
-    init_stamp_fonts();                                                   // 22
-    statusupd(QStringLiteral("SYS: Select a capture device."));          // 24
-    setup_capture();                                                      // 25
-    if (!st.capture.connected) {                                          // 26
+    tk::pump();
+    init_stamp_fonts();
+
+    // A driver, then a saved profile or preset; without a connected driver there is nothing to do.
+    statusupd(QStringLiteral("SYS: Select a capture device."));
+    setup_capture();
+    if (!st.capture.connected) {
         services.dialogs->msgbox(QStringLiteral("The selected driver could not connect to the device."),
                                  tk::kInformation, QStringLiteral("VP Device Failure"));
         services.program_end->end_program(0);
     }
-    count_profiles_and_presets();                                         // 27
-    enable_menus();                                                       // 28
+    count_profiles_and_presets();
+    enable_menus();
 }
 
 void velmira::count_profiles_and_presets() {
@@ -408,6 +416,9 @@ void velmira::main_loop_pass() {
     tk::pump();
     run_turn();
     st.run.cancel_publish = false;
+    // This loop stands in for Qt's, which it never returns to: objects let go during the turn (a dropped FTP
+    // socket) are deleted here, where nothing that let them go is still running.
+    tk::run_deferred_deletes();
 }
 
 void velmira::wait(double secs) { tk::wait(*services.clock, secs); }

@@ -34,7 +34,8 @@ public:
     // ---- start-up and main loop ------------------------------------------------------------------------
     // The load event: the load step, then the main loop. Never returns.
     [[noreturn]] void Form_Load();
-    // Steps 1 to 28 of the load step (everything before the main loop).
+    // The load step: start values, the capture driver, a saved profile or preset (everything before the
+    // main loop).
     void load_step();
     [[noreturn]] void main_loop();
     void main_loop_pass();
@@ -147,6 +148,9 @@ public:
     // just grabbed, or the video is frozen and the last one is sent again.
     bool countdown();
     bool publish_grab();
+    // After a grab that gave no new frame: pumps events for a short while, so a failing device is retried
+    // (and logged) a few times a second, not as fast as the loop can spin.
+    void wait_after_no_frame();
     void publish_intranet();
     // Each returns true when the transfer left the run active (the turn goes on to show_waiting).
     bool inter_a_sequence(double publish_start);

@@ -110,12 +110,15 @@ Status ColourTable::number_colours(const std::uint32_t* pixels, std::uint32_t wi
         map_keys_[slot_of_[n]] = 0;
     filled_slots_ = 0;
     std::fill(recent_.begin(), recent_.end(), 0);
+    // The colour table's size stays until a step finishes: a failed step leaves the last one's.
     bmp_colors_ = 0;
     singletons_ = 0;
-    gif_colors_ = 0;
     const std::size_t n = std::size_t(width) * height;
     if (numbers_capacity_ < n) {
-        numbers_.reset();  // the old one first: both may not fit
+        // The old one first: both may not fit. The capacity goes with it, so an allocation that fails
+        // leaves no capacity for a null buffer that the next, smaller picture would write through.
+        numbers_.reset();
+        numbers_capacity_ = 0;
         numbers_.reset(new std::uint16_t[n]);
         numbers_capacity_ = n;
     }

@@ -164,11 +164,12 @@ Status MakeGIFObject::convert(std::uint32_t dc, std::uint32_t bitmap, SAFEARRAY*
     const Status status = colours_.build(pixels, w, h, interlaced);
     if (!interlaced)
         Interlaced = VARIANT_FALSE;
+    // A failed colour step has counted colours but written no colour table: GIFColors keeps the last one.
     BMPColors = colours_.bmp_colors();
     Singletons = colours_.singletons();
-    GIFColors = colours_.gif_colors();
     if (!status.ok())
         return status;
+    GIFColors = colours_.gif_colors();
     return write(bytes);
 }
 

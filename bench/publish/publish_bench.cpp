@@ -1,10 +1,17 @@
 // Milliseconds of one whole publish cycle (grab, compose, GIF step with the real GIF server, write, intranet
 // copy) at 320x240 and 640x480, and of one Inter-A upload of such a frame on a kept session to a real FTP
 // server on 127.0.0.1. Medians of many runs.
+// With --soak N: N whole main-loop cycles of an Inter-A run (interval 0) to the loopback server, printing
+// the resident memory every 1,000 cycles and its growth after the first 1,000, to show that a run left
+// going for weeks does not grow.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -210,6 +217,71 @@ void bench_upload(int w, int h, int runs) {
     f->Quit();
 }
 
+// Resident set size in KiB, from /proc.
+long resident_kib() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Whole cycles as the main loop runs them: pumps, a turn with the publish grab, the GIF step through the real
+// server, the history strip and an Inter-A upload on the kept session.
+int soak(int cycles, int w, int h) {
+    testsupport::FtpServer server;
+    QString why;
+    if (!server.start(&why)) {
+        std::printf("soak: no FTP server (%s)\n", qPrintable(why));
+        return 1;
+    }
+    QDir(server.home()).mkpath(QStringLiteral("pub"));
+    Program p(w, h, server.port());
+    vp::transfer_settings t;
+    t.mode = vp::transfer_mode::inter_a;
+    t.hostaddr = QStringLiteral("127.0.0.1");
+    t.destpath = QStringLiteral("/pub");
+    t.username = QStringLiteral("cam");
+    t.password = QStringLiteral("secret");
+    p.win->st.transfer = t;
+    p.win->st.schedule.update_interval = 0;
+    p.win->st.run.next_slot = 1;
+    p.win->st.run.running = true;
+    int uploads = 0;
+    long base = -1;
+    const auto t0 = steady::now();
+    QObject::connect(p.win->FTP(), &ftp::FtpControl::TransferDone, [&] { ++uploads; });
+    for (int i = 1; i <= cycles; ++i) {
+        p.win->main_loop_pass();
+        // The fake device keeps every message sent to it for tests to inspect (16 bytes each, about twenty
+        // a cycle): that record is the bench's, not the program's, and must not count as its growth.
+        p.device->clear_messages();
+        if (!p.win->st.run.running) {
+            std::printf("soak: the run ended at cycle %d: %s\n", i, qPrintable(p.win->errbox->text()));
+            return 1;
+        }
+        if (i % 1000 == 0) {
+            const long rss = resident_kib();
+            if (i == 1000)
+                base = rss;
+            // The allocator's own figures tell live memory apart from memory it holds but has free.
+            const struct mallinfo2 heap = mallinfo2();
+            std::printf("soak %dx%d: cycle %6d, uploads %6d, resident %ld KiB, growth since cycle 1000 %+ld KiB "
+                        "(heap in use %zu KiB, held %zu KiB, mapped %zu KiB), %.1f ms per cycle\n",
+                        w, h, i, uploads, rss, base < 0 ? 0 : rss - base, heap.uordblks / 1024,
+                        heap.arena / 1024, heap.hblkhd / 1024, ms_since(t0) / i);
+            std::fflush(stdout);
+        }
+    }
+    p.win->st.run.running = false;
+    p.win->FTP()->Quit();
+    std::printf("soak %dx%d: %d cycles, %d uploads, %d errors\n", w, h, cycles, uploads, p.win->st.app.err_count);
+    if (uploads < cycles - 1)
+        std::printf("%s\n%s\n", qPrintable(p.win->statusbox->text().right(2000)),
+                    qPrintable(p.win->errbox->text().right(2000)));
+    return uploads >= cycles - 1 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +294,19 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
         std::printf("registering the GIF server failed\n");
         return 1;
+    }
+    if (argc > 2 && std::string(argv[1]) == "--soak") {
+        const int cycles = std::max(1, std::atoi(argv[2]));
+        const int size = argc > 3 ? std::atoi(argv[3]) : 320;
+        // Run from inside Qt's event loop, as the program runs its main loop, so deleteLater() and
+        // event levels behave as they do there.
+        int rc = 1;
+        QTimer::singleShot(0, [&] {
+            rc = soak(cycles, size, size * 3 / 4);
+            QCoreApplication::exit(rc);
+        });
+        app.exec();
+        return rc;
     }
     const int runs = argc > 1 ? std::max(5, std::atoi(argv[1])) : 101;
     bench_cycle(320, 240, runs);

@@ -16,6 +16,11 @@ void pump() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void run_deferred_deletes() {
+    if (QCoreApplication::instance())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void pump_wait(int max_ms) {
     if (!QCoreApplication::instance())
         return;

@@ -245,25 +245,26 @@ QString stamp_name(int number) { return QStringLiteral("stamp%1").arg(number, 2,
 
 std::vector<Picture> stamp_pictures() {
     const QImage card_test = draw(160, 121, kBlack, test_card);
+    // In the palette's order of stamp pictures; each is written under the file name beside it.
     const std::vector<std::pair<QImage, Depth>> stamps = {
-        {ball_camera(), Depth::rgb24},                       // 1
-        {audio_logo(), Depth::indexed8},                     // 2
-        {card(58, 36, kBlue), Depth::indexed8},              // 3
-        {diagonal_bands(), Depth::indexed8},                 // 4
-        {radial_web(), Depth::indexed8},                     // 5
-        {flame_name(), Depth::indexed8},                     // 6
-        {draw(320, 240, kBlack, colour_bars), Depth::indexed8},  // 7
-        {warning_banner(), Depth::indexed4},                 // 8
-        {card_test, Depth::indexed8},                        // 9
-        {initials_row(), Depth::indexed4},                   // 10
-        {colour_squares(), Depth::indexed8},                 // 11
-        {large_name(), Depth::indexed8},                     // 12
-        {product_banner(), Depth::rgb24},                    // 13
-        {security_cam(), Depth::indexed4},                   // 14
-        {draw(320, 240, kBlack, test_card), Depth::indexed8},  // 15
-        {card(58, 36, QColor(0, 153, 102)), Depth::indexed8},  // 16
-        {draw(160, 120, kBlack, colour_bars), Depth::indexed8},  // 17
-        {user_defined(), Depth::indexed8},                   // 18
+        {ball_camera(), Depth::rgb24},                       // stamp01
+        {audio_logo(), Depth::indexed8},                     // stamp02
+        {card(58, 36, kBlue), Depth::indexed8},              // stamp03
+        {diagonal_bands(), Depth::indexed8},                 // stamp04
+        {radial_web(), Depth::indexed8},                     // stamp05
+        {flame_name(), Depth::indexed8},                     // stamp06
+        {draw(320, 240, kBlack, colour_bars), Depth::indexed8},  // stamp07
+        {warning_banner(), Depth::indexed4},                 // stamp08
+        {card_test, Depth::indexed8},                        // stamp09
+        {initials_row(), Depth::indexed4},                   // stamp10
+        {colour_squares(), Depth::indexed8},                 // stamp11
+        {large_name(), Depth::indexed8},                     // stamp12
+        {product_banner(), Depth::rgb24},                    // stamp13
+        {security_cam(), Depth::indexed4},                   // stamp14
+        {draw(320, 240, kBlack, test_card), Depth::indexed8},  // stamp15
+        {card(58, 36, QColor(0, 153, 102)), Depth::indexed8},  // stamp16
+        {draw(160, 120, kBlack, colour_bars), Depth::indexed8},  // stamp17
+        {user_defined(), Depth::indexed8},                   // stamp18
     };
     std::vector<Picture> all;
     for (std::size_t i = 0; i < stamps.size(); ++i)

@@ -7,6 +7,28 @@
 #include "platform/gdi/dib.h"
 #include "strict_reader.h"
 
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// An allocator that fails once: the next array allocation of exactly this many bytes throws (0: none).
+std::size_t g_fail_array_of = 0;
+
+}  // namespace
+
+void* operator new[](std::size_t size) {
+    if (g_fail_array_of != 0 && size == g_fail_array_of) {
+        g_fail_array_of = 0;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 struct FakeDisplay {
@@ -99,4 +121,38 @@ TEST_F(FakeDisplayMakeGif, ZeroSizesNeverCrash) {
         }
         SafeArrayDestroy(bytes);
     }
+}
+
+// Out of memory for the colour numbers of a picture larger than any before, then a smaller picture: the
+// failed allocation must not leave the object believing it still holds the earlier, larger buffer.
+TEST_F(FakeDisplayMakeGif, OutOfMemoryThenASmallerPictureConverts) {
+    std::int32_t dc = 1, bitmap = 2, result = -1;
+    SAFEARRAY* bytes = nullptr;
+    g_display = {1000, 1000, false, 0};
+    ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    SafeArrayDestroy(bytes);
+    bytes = nullptr;
+
+    g_display = {2000, 1000, false, 0};
+    g_fail_array_of = std::size_t(2000) * 1000 * sizeof(std::uint16_t);  // one colour number per pixel
+    ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+    EXPECT_EQ(g_fail_array_of, 0u) << "the colour numbers were never allocated";
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(text(&_MakeGIF::get_ErrorDescription), "Out of memory");
+    SafeArrayDestroy(bytes);
+    bytes = nullptr;
+
+    g_display = {300, 200, false, 0};
+    ASSERT_EQ(gif->MakeGIF(&dc, &bitmap, &bytes, &result), S_OK);
+    ASSERT_EQ(result, 0);
+    ASSERT_NE(bytes, nullptr);
+    const auto* data = static_cast<const std::uint8_t*>(bytes->pvData);
+    const std::vector<std::uint8_t> file(data, data + bytes->rgsabound[0].cElements);
+    const strict::Gif read = strict::read(file);
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.indexes.size(), std::size_t(300) * 200);
+    EXPECT_EQ(number(&_MakeGIF::get_GIFwidth), 300);
+    EXPECT_EQ(number(&_MakeGIF::get_GIFColors), 1);
+    SafeArrayDestroy(bytes);
 }

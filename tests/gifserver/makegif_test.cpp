@@ -179,22 +179,35 @@ TEST_F(MakeGif, ConversionFailuresKeepTheirNumbersAndTexts) {
     auto digit = [](std::uint32_t v) { return v / 15 * 16 + v % 15; };  // never ends in F
     for (std::uint32_t j = 0; j < overflow.size(); ++j)
         overflow[j] = digit(j % 240) << 16 | digit(j / 240 % 240) << 8 | digit(j / 57600);
-    struct Case { const std::vector<std::uint32_t>* pixels; int w, h; std::int32_t result; const char* text; };
+    // A failed colour step counts colours but writes no colour table; a writer's failure comes after it.
+    constexpr std::int32_t kKept = -1;
+    struct Case {
+        const std::vector<std::uint32_t>* pixels;
+        int w, h;
+        std::int32_t result;
+        const char* text;
+        std::int32_t bmp_colors, gif_colors;
+    };
     const Case cases[] = {
-        {&many, 16, 16, 9, "Subscript out of range"},
-        {&too_many, 32, 32, -2147220490, "Color Compression Failure - Picture too complicated"},
-        {&overflow, 182, 182, 6, "Overflow"},
+        {&many, 16, 16, 9, "Subscript out of range", 256, 256},
+        {&too_many, 32, 32, -2147220490, "Color Compression Failure - Picture too complicated", 257, kKept},
+        {&overflow, 182, 182, 6, "Overflow", 32769, kKept},
     };
     const auto good_pixels = gradient(20, 20);
     Picture good = make_picture(good_pixels, 20, 20);
     const Outcome reference = run(good);
     ASSERT_EQ(reference.result, 0);
+    const std::int32_t good_colors = number(&_MakeGIF::get_GIFColors);
+    ASSERT_EQ(good_colors, 16);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         Picture p = make_picture(*c.pixels, c.w, c.h);
+        ASSERT_EQ(run(good).result, 0);
         EXPECT_EQ(run(p).result, c.result);
         EXPECT_EQ(text(&_MakeGIF::get_ErrorDescription), c.text);
         EXPECT_EQ(number(&_MakeGIF::get_GIFwidth), c.w);
+        EXPECT_EQ(number(&_MakeGIF::get_BMPColors), c.bmp_colors);
+        EXPECT_EQ(number(&_MakeGIF::get_GIFColors), c.gif_colors == kKept ? good_colors : c.gif_colors);
         EXPECT_EQ(run(good).bytes, reference.bytes);
         EXPECT_EQ(run(p).result, c.result);  // same input, same outcome
         drop(p);

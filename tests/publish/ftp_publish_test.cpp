@@ -1,5 +1,6 @@
 // The program's FTP sequences and event handlers against a real FTP server on 127.0.0.1: per scenario the
 // commands the server saw, the bytes it stored, and what the program showed and logged.
+#include <QTcpSocket>
 #include <QTimer>
 
 #include "ftp_server.h"
@@ -403,6 +404,24 @@ TEST_F(FtpInterrupted, StopDuringTransferEndsTheWait) {
         previews = 0;
         sound.played.clear();
     }
+}
+
+// The program's loop never returns to Qt's: the sockets the FTP control lets go when a send is stopped are
+// deleted by the main loop's next pass, not kept until the program ends.
+TEST_F(FtpInterrupted, SocketsLetGoByAStopAreDeletedByTheMainLoop) {
+    start_slow(transfer_mode::inter_b);
+    for (int stop = 0; stop < 3; ++stop) {
+        SCOPED_TRACE(stop);
+        previews = 0;
+        during_transfer([this] { win->menu_stop_Click(); });
+        win->main_loop_pass();
+        ASSERT_FALSE(win->st.run.running);
+        ASSERT_TRUE(pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kClosed; }, 5000));
+        win->main_loop_pass();
+        start_ftp_run(transfer_mode::inter_b);
+    }
+    win->st.run.running = false;
+    EXPECT_LE(ftp_client->findChildren<QTcpSocket*>().size(), 1);
 }
 
 }  // namespace

@@ -157,6 +157,43 @@ TEST_F(TurnTest, OnlyAConvertedOrFrozenPictureIsPublished) {
     }
 }
 
+// A device whose every grab fails (lost, or its pipeline broken) is tried at most once per 50 ms of the clock
+// in each loop that grabs: preview turns, publishing turns without an interval, and a countdown. The fake
+// clock moves only when read, so the count does not depend on the machine's speed; each try logs one error
+// line and plays one error sound.
+TEST_F(TurnTest, FailingGrabsAreTriedAtMostTwentyTimesASecond) {
+    struct Case {
+        const char* name;
+        bool running;
+        std::int32_t interval;
+    };
+    const Case cases[] = {{"preview turns", false, 0}, {"publishing turns, no interval", true, 0},
+                          {"countdown", true, 2}};
+    constexpr double kSpan = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        clock.set_auto_advance(0.005);
+        start_run(transfer_mode::intranet, dest_file(), c.interval);
+        win->st.run.running = c.running;
+        capture_system.fail_grabs(true);
+        sound.played.clear();
+        const double start = clock.monotonic();
+        int passes = 0;
+        do {
+            win->main_loop_pass();
+        } while (clock.monotonic() - start < kSpan && ++passes < 2000);
+        const double span = clock.monotonic() - start;
+        const int errors = win->st.app.err_count;
+        EXPECT_GE(errors, 2);
+        EXPECT_LE(errors, span / 0.05 + 1) << errors << " failed grabs in " << span << " s";
+        EXPECT_EQ(played().count(QStringLiteral("error.wav")), errors);
+        EXPECT_EQ(win->st.run.running, c.running);
+        capture_system.fail_grabs(false);
+        win.reset();
+    }
+}
+
 TEST_F(TurnTest, IntranetCopyReplacesTheDestinationWhole) {
     make();
     ASSERT_TRUE(write_gif(gif_path(), kW, kH, 3));

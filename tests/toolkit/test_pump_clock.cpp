@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,37 @@ TEST(Wait, PumpWaitIsBoundedWithoutEvents) {
     tk::pump_wait(20);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(took, 5.0);  // returns at its bound rather than blocking for good
+}
+
+// The program's loop runs inside a handler of Qt's event loop and never returns to it, so deleteLater() takes
+// effect there only through run_deferred_deletes(): for objects let go by the loop itself and by handlers its
+// pumps ran. A handler's own pumps still leave alone what that handler let go.
+TEST(DeferredDeletes, RunFromALoopThatNeverReturnsToQt) {
+    QEventLoop qt_loop;
+    QPointer<QObject> by_loop, by_handler, by_pumping_handler;
+    bool alive_in_its_handler = false;
+    QTimer::singleShot(0, [&] {
+        by_loop = new QObject;
+        by_handler = new QObject;
+        by_pumping_handler = new QObject;
+        by_loop->deleteLater();
+        QTimer::singleShot(0, [&] { by_handler->deleteLater(); });
+        QTimer::singleShot(0, [&] {
+            by_pumping_handler->deleteLater();
+            for (int i = 0; i < 5; ++i)
+                tk::pump();
+            alive_in_its_handler = !by_pumping_handler.isNull();
+        });
+        for (int i = 0; i < 20; ++i)
+            tk::pump();
+        tk::run_deferred_deletes();
+        qt_loop.quit();
+    });
+    qt_loop.exec();
+    EXPECT_TRUE(alive_in_its_handler);
+    EXPECT_TRUE(by_loop.isNull());
+    EXPECT_TRUE(by_handler.isNull());
+    EXPECT_TRUE(by_pumping_handler.isNull());
 }
 
 TEST(ClockTexts, Formats) {
