@@ -128,7 +128,9 @@ const HolderSpec kHolders[] = {
 }  // namespace
 
 toolbar::toolbar(velmira& owner)
-    : vm(owner), form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")) {
+    : vm(owner),
+      form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")),
+      chooser(std::make_unique<tk::CommonDialog>("chooser", owner.services.dialogs)) {
     form->set_form_border(tk::FormBorder::fixed_tool);
     form->move(0, 0, kWidth, kDesignHeight);
     create_buttons();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common_controls.h"
+#include "common_dialog.h"
 #include "control.h"
 #include "form.h"
 #include "picture_box.h"
@@ -71,6 +72,9 @@ public:
     tk::PictureBox* Picture6 = nullptr;
     tk::TextBox* s_txt = nullptr;
     tk::Label* tip = nullptr;
+
+    // The common dialog control of the colour and font editors and of the user-defined stamp.
+    std::unique_ptr<tk::CommonDialog> chooser;
 
     // ---- picture holders, never shown ------------------------------------------------------------------
     // th1's tag is the freeze blink phase ("1" at start).
