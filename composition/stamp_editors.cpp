@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "text_stamps.h"
 #include "toolbar.h"
