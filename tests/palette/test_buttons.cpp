@@ -9,8 +9,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <set>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "palette_fixture.h"
 #include "platform/help/help.h"
