@@ -17,46 +17,36 @@ constexpr int kEditorRest = 1, kEditorPressed = 0;  // editor labels and colour 
 
 const std::vector<toolbar::Command>& toolbar::commands() {
     static const std::vector<Command> table = {
-        {&toolbar::screensaver, "screensaver", "Full Screen", "scrsave", [](toolbar& t) { t.vm.scrsave(); },
+        {&toolbar::screensaver, "screensaver", "Full Screen", [](toolbar& t) { t.vm.scrsave(); }, Order::call_first},
+        {&toolbar::tlb_fx, "tlb_fx", "Stamp effects", [](toolbar& t) { t.vm.menu_ifx_Click(); }, Order::look_first},
+        {&toolbar::Picture31, "Picture31", "FTP/Intranet Setup", [](toolbar& t) { t.vm.menu_setup_Click(); },
+         Order::look_first},
+        {&toolbar::Picture33, "Picture33", "Load profile", [](toolbar& t) { t.vm.menu_lsettings_Click(); },
+         Order::look_first},
+        {&toolbar::Picture38, "Picture38", "Save profile", [](toolbar& t) { t.vm.menu_ssettings_Click(); },
+         Order::look_first},
+        {&toolbar::tlb_hlp, "tlb_hlp", "Help", [](toolbar& t) { t.vm.showhelp(); }, Order::look_first},
+        {&toolbar::tlb_quit, "tlb_quit", "Quit", [](toolbar& t) { t.vm.menu_quit_Click(); }, Order::look_first},
+        {&toolbar::Picture34, "Picture34", "Run", [](toolbar& t) { t.vm.menu_run_Click(); }, Order::look_first},
+        {&toolbar::tlb_pause, "tlb_pause", "Pause", [](toolbar& t) { t.pauseall(); }, Order::look_first},
+        {&toolbar::Picture27, "Picture27", "Stop", [](toolbar& t) { t.vm.menu_stop_Click(); }, Order::look_first},
+        {&toolbar::Picture11, "Picture11", "Device select", [](toolbar& t) { t.vm.menu_dselect_Click(); },
+         Order::look_first},
+        {&toolbar::Picture35, "Picture35", "Device source", [](toolbar& t) { t.vm.menu_source_Click(); },
+         Order::look_first},
+        {&toolbar::Picture36, "Picture36", "Device format", [](toolbar& t) { t.vm.menu_format_Click(); },
+         Order::look_first},
+        {&toolbar::Picture39, "Picture39", "Device display", [](toolbar& t) { t.vm.menu_display_Click(); },
+         Order::look_first},
+        {&toolbar::tlb_clear, "tlb_clear", "Reset imaging effects", [](toolbar& t) { t.vm.imgreset(); },
          Order::call_first},
-        {&toolbar::tlb_fx, "tlb_fx", "Stamp effects", "menu_ifx_Click", [](toolbar& t) { t.vm.menu_ifx_Click(); },
-         Order::look_first},
-        {&toolbar::Picture31, "Picture31", "FTP/Intranet Setup", "menu_setup_Click",
-         [](toolbar& t) { t.vm.menu_setup_Click(); }, Order::look_first},
-        {&toolbar::Picture33, "Picture33", "Load profile", "menu_lsettings_Click",
-         [](toolbar& t) { t.vm.menu_lsettings_Click(); }, Order::look_first},
-        {&toolbar::Picture38, "Picture38", "Save profile", "menu_ssettings_Click",
-         [](toolbar& t) { t.vm.menu_ssettings_Click(); }, Order::look_first},
-        {&toolbar::tlb_hlp, "tlb_hlp", "Help", "showhelp", [](toolbar& t) { t.vm.showhelp(); }, Order::look_first},
-        {&toolbar::tlb_quit, "tlb_quit", "Quit", "menu_quit_Click", [](toolbar& t) { t.vm.menu_quit_Click(); },
-         Order::look_first},
-        {&toolbar::Picture34, "Picture34", "Run", "menu_run_Click", [](toolbar& t) { t.vm.menu_run_Click(); },
-         Order::look_first},
-        {&toolbar::tlb_pause, "tlb_pause", "Pause", "pauseall", [](toolbar& t) { t.pauseall(); }, Order::look_first},
-        {&toolbar::Picture27, "Picture27", "Stop", "menu_stop_Click", [](toolbar& t) { t.vm.menu_stop_Click(); },
-         Order::look_first},
-        {&toolbar::Picture11, "Picture11", "Device select", "menu_dselect_Click",
-         [](toolbar& t) { t.vm.menu_dselect_Click(); }, Order::look_first},
-        {&toolbar::Picture35, "Picture35", "Device source", "menu_source_Click",
-         [](toolbar& t) { t.vm.menu_source_Click(); }, Order::look_first},
-        {&toolbar::Picture36, "Picture36", "Device format", "menu_format_Click",
-         [](toolbar& t) { t.vm.menu_format_Click(); }, Order::look_first},
-        {&toolbar::Picture39, "Picture39", "Device display", "menu_display_Click",
-         [](toolbar& t) { t.vm.menu_display_Click(); }, Order::look_first},
-        {&toolbar::tlb_clear, "tlb_clear", "Reset imaging effects", "imgreset", [](toolbar& t) { t.vm.imgreset(); },
-         Order::call_first},
-        {&toolbar::tlb_psets, "tlb_psets", "Imaging presets", "presetz", [](toolbar& t) { t.vm.presetz(); },
-         Order::look_first},
-        {&toolbar::tlb_hold, "tlb_hold", "Freeze video ON", "hold_image", [](toolbar& t) { t.hold_image(); },
-         Order::call_first},
-        {&toolbar::Picture14, "Picture14", "Planned function #2", "", nullptr, Order::look_only},
-        {&toolbar::tlb_sfx, "tlb_sfx", "Sound effects off", "sfx_picfix", [](toolbar& t) { t.sfx_picfix(); },
-         Order::look_first},
-        {&toolbar::tlb_mixer, "tlb_mixer", "System mixer", "smixer", [](toolbar& t) { t.vm.smixer(); },
-         Order::look_first},
-        {&toolbar::Picture8, "Picture8", "Volume up", "volup", [](toolbar& t) { t.vm.volup(); }, Order::call_first},
-        {&toolbar::Picture12, "Picture12", "Volume down", "voldown", [](toolbar& t) { t.vm.voldown(); },
-         Order::call_first},
+        {&toolbar::tlb_psets, "tlb_psets", "Imaging presets", [](toolbar& t) { t.vm.presetz(); }, Order::look_first},
+        {&toolbar::tlb_hold, "tlb_hold", "Freeze video ON", [](toolbar& t) { t.hold_image(); }, Order::call_first},
+        {&toolbar::Picture14, "Picture14", "Planned function #2", nullptr, Order::look_only},
+        {&toolbar::tlb_sfx, "tlb_sfx", "Sound effects off", [](toolbar& t) { t.sfx_picfix(); }, Order::look_first},
+        {&toolbar::tlb_mixer, "tlb_mixer", "System mixer", [](toolbar& t) { t.vm.smixer(); }, Order::look_first},
+        {&toolbar::Picture8, "Picture8", "Volume up", [](toolbar& t) { t.vm.volup(); }, Order::call_first},
+        {&toolbar::Picture12, "Picture12", "Volume down", [](toolbar& t) { t.vm.voldown(); }, Order::call_first},
     };
     return table;
 }
@@ -85,19 +75,13 @@ void toolbar::wire_buttons() {
 
 void toolbar::command_released(const Command& c) {
     tk::PictureBox* button = this->*c.button;
-    const auto call = [&] {
-        if (operation_hook)
-            operation_hook(c.operation);
-        else if (c.call)
-            c.call(*this);
-    };
     switch (c.order) {
     case Order::look_first:
         button->set_border_style(kButtonRest);
-        call();
+        c.call(*this);
         break;
     case Order::call_first:
-        call();
+        c.call(*this);
         button->set_border_style(kButtonRest);
         break;
     case Order::look_only:

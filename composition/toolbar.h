@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,15 +141,10 @@ public:
         tk::PictureBox* toolbar::*button;
         const char* name;
         const char* tip;
-        const char* operation;         // the operation's name, as the tests see it
-        void (*call)(toolbar&);        // nullptr for look_only
+        void (*call)(toolbar&);  // nullptr for look_only
         Order order;
     };
     static const std::vector<Command>& commands();
-
-    // When set, a command button's release hands the operation's name here instead of calling it
-    // (tests record the wiring with it).
-    std::function<void(const char* operation)> operation_hook;
 
     // The tab strip's Click: the selected tab's page to the front.
     void tabstrip_Click();

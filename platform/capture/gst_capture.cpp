@@ -220,7 +220,7 @@ private:
         window.spec.unpaced = options_.unpaced;
         window.spec.fault = options_.fault;
         window.spec.fault_after_frames = options_.fault_after_frames;
-        window.spec.fault_armed = &fault_armed_;
+        window.spec.fault_armed = options_.fault_trigger ? options_.fault_trigger.get() : &fault_armed_;
         if (is_test_pattern(window)) {
             window.spec.size = kTestPatternDefaultSize;
             set_pattern(window, 0);

@@ -4,6 +4,7 @@
 #include "platform/capture/capture.h"
 #include "platform/capture/dialog_presenter.h"
 
+#include <atomic>
 #include <memory>
 
 namespace capture {
@@ -23,6 +24,9 @@ struct GstCaptureOptions {
     bool unpaced = false;
     PipelineFault fault = PipelineFault::none;
     int fault_after_frames = 5;
+    // Arms the injected error; null: armed from the start. A test that sets it only after it has seen a frame
+    // knows the error cannot strike before the first frame, however slowly the program starts.
+    std::shared_ptr<std::atomic<bool>> fault_trigger;
     // Shows the driver dialogs; the modal Qt dialogs when empty.
     std::shared_ptr<DialogPresenter> presenter;
 };

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 using namespace capture;
 
@@ -92,7 +90,6 @@ TEST_P(GstCaptureSequence, ConnectedWindowDeliversChangingFramesOfTheNegotiatedS
     EXPECT_EQ(first.format(), QImage::Format_RGB32);
     EXPECT_EQ(qAlpha(first.pixel(0, 0)), 255);
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const QImage second = grab_and_copy(*system, window);
     ASSERT_FALSE(second.isNull());
     EXPECT_NE(first, second) << "the pattern should move between grabs";
@@ -268,19 +265,21 @@ TEST_F(GstCaptureTest, ErrorWhileRunningFailsEveryGrabUntilReconnected) {
     auto system = make(options);
     const Hwnd window = open_connected(*system);
 
-    // The error comes a few frames in; from then on nothing is grabbed.
-    bool failed = false;
-    for (int attempt = 0; attempt < 30 && !failed; ++attempt) {
-        failed = system->SendMessage(window, WM_CAP_GRAB_FRAME, 0, 0) == 0;
+    // The error comes a few frames in, on the streaming thread; the status query reports it once it has.
+    CapStatus record;
+    bool running = true;
+    for (int attempt = 0; attempt < 100 && running; ++attempt) {
+        system->SendMessage(window, WM_CAP_GRAB_FRAME, 0, 0);  // waits a frame period at most
+        running = status(*system, window, &record);
     }
-    ASSERT_TRUE(failed);
+    ASSERT_FALSE(running);
+    // From then on nothing is grabbed.
     for (int attempt = 0; attempt < 3; ++attempt) {
         EXPECT_EQ(system->SendMessage(window, WM_CAP_GRAB_FRAME, 0, 0), 0);
     }
     clipboard.set_bitmap(QImage(4, 4, QImage::Format_RGB32));
     EXPECT_EQ(system->SendMessage(window, WM_CAP_EDIT_COPY, 0, 0), 0);
     EXPECT_FALSE(clipboard.has_bitmap());
-    CapStatus record;
     EXPECT_FALSE(status(*system, window, &record));
 
     ASSERT_NE(system->SendMessage(window, WM_CAP_DRIVER_CONNECT, 0, 0), 0);

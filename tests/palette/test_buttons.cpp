@@ -1,114 +1,416 @@
 // The palette's behaviour under the pointer: tips, the pressed look, actions on release, the command wiring
 // and the tab pages. Events go through the window system, so Qt's own routing picks the control.
+//
+// The wiring is checked by what each operation really does: every layer a palette operation can reach is a
+// recording fake, and the activity log, the button faces and the panels are watched, so a button wired to the
+// wrong operation shows another operation's effect.
+#include <QFileInfo>
+#include <QTimer>
 
-#include <set>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "palette_fixture.h"
+#include "platform/help/help.h"
+#include "platform/sound/mixer.h"
 
 namespace {
 
-struct Wiring {
-    const char* button;
-    const char* tip;
-    const char* operation;  // empty: the button only shows its pressed look
-    bool look_first;        // the rest look is back before the call (else after it)
+// What the operations did, in order, each with the pressed button's border at that moment (1: still pressed).
+struct EffectLog {
+    struct Effect {
+        std::string what;
+        int border;
+    };
+    std::vector<Effect> effects;
+    const tk::PictureBox* pressed = nullptr;
+
+    void note(const std::string& what) { effects.push_back({what, pressed ? pressed->border_style() : -1}); }
+    void note(const QString& what) { note(what.toStdString()); }
+    void note(const char* what) { note(std::string(what)); }
+    // The first effect that begins with `prefix`, or null.
+    const Effect* find(const std::string& prefix) const {
+        for (const Effect& e : effects)
+            if (e.what.rfind(prefix, 0) == 0)
+                return &e;
+        return nullptr;
+    }
 };
 
-const Wiring kWiring[] = {
-    {"screensaver", "Full Screen", "scrsave", false},
-    {"tlb_fx", "Stamp effects", "menu_ifx_Click", true},
-    {"Picture31", "FTP/Intranet Setup", "menu_setup_Click", true},
-    {"Picture33", "Load profile", "menu_lsettings_Click", true},
-    {"Picture38", "Save profile", "menu_ssettings_Click", true},
-    {"tlb_hlp", "Help", "showhelp", true},
-    {"tlb_quit", "Quit", "menu_quit_Click", true},
-    {"Picture34", "Run", "menu_run_Click", true},
-    {"tlb_pause", "Pause", "pauseall", true},
-    {"Picture27", "Stop", "menu_stop_Click", true},
-    {"Picture11", "Device select", "menu_dselect_Click", true},
-    {"Picture35", "Device source", "menu_source_Click", true},
-    {"Picture36", "Device format", "menu_format_Click", true},
-    {"Picture39", "Device display", "menu_display_Click", true},
-    {"tlb_clear", "Reset imaging effects", "imgreset", false},
-    {"tlb_psets", "Imaging presets", "presetz", true},
-    {"tlb_hold", "Freeze video ON", "hold_image", false},
-    {"Picture14", "Planned function #2", "", true},
-    {"tlb_sfx", "Sound effects off", "sfx_picfix", true},
-    {"tlb_mixer", "System mixer", "smixer", true},
-    {"Picture8", "Volume up", "volup", false},
-    {"Picture12", "Volume down", "voldown", false},
+class RecordingDialogs : public tk::FakeDialogs {
+public:
+    explicit RecordingDialogs(EffectLog& log) : log_(log) {}
+    int msgbox(const QString& prompt, int style, const QString& title) override {
+        log_.note("msgbox: " + prompt);
+        return FakeDialogs::msgbox(prompt, style, title);
+    }
+    QString inputbox(const QString& prompt, const QString& title, const QString& initial) override {
+        log_.note("inputbox: " + prompt);
+        return FakeDialogs::inputbox(prompt, title, initial);
+    }
+    bool choose_color(std::uint32_t* color) override {
+        log_.note("colour dialog");
+        return FakeDialogs::choose_color(color);
+    }
+    bool choose_font(tk::FontChoice* font) override {
+        log_.note("font dialog");
+        return FakeDialogs::choose_font(font);
+    }
+    bool open_file(const tk::FileFilter& filter, QString* path) override {
+        log_.note("open dialog: " + filter.title);
+        return FakeDialogs::open_file(filter, path);
+    }
+    void popup_menu(tk::Form& owner, tk::MenuItem& menu) override {
+        log_.note("popup menu");
+        FakeDialogs::popup_menu(owner, menu);
+    }
+
+private:
+    EffectLog& log_;
 };
 
-struct Call {
-    std::string operation;
-    int border_during_call;
+class RecordingSound : public tk::FakeSound {
+public:
+    explicit RecordingSound(EffectLog& log) : log_(log) {}
+    bool play_async(const std::string& path) override {
+        log_.note("play: " + QFileInfo(QString::fromStdString(path)).fileName());
+        return FakeSound::play_async(path);
+    }
+    bool play_to_end(const std::string& path, std::chrono::milliseconds bound) override {
+        log_.note("play to end: " + QFileInfo(QString::fromStdString(path)).fileName());
+        return FakeSound::play_to_end(path, bound);
+    }
+    void set_wave_out_volume(std::uint32_t v) override {
+        // Both channels move together; the left one tells the direction.
+        log_.note((v & 0xFFFF) > (volume & 0xFFFF) ? "volume up" : "volume down");
+        FakeSound::set_wave_out_volume(v);
+    }
+
+private:
+    EffectLog& log_;
 };
 
-struct PaletteButtons : PaletteFixture {
-    std::vector<Call> calls;
-    tk::PictureBox* current = nullptr;
+class RecordingCapture : public capture::FakeCaptureSystem {
+public:
+    RecordingCapture(capture::Clipboard& clipboard, EffectLog& log) : FakeCaptureSystem(clipboard), log_(log) {}
+    std::intptr_t SendMessage(capture::Hwnd window, unsigned message, std::intptr_t wparam,
+                              std::intptr_t lparam) override {
+        log_.note("capture: " + message_name(message));
+        return FakeCaptureSystem::SendMessage(window, message, wparam, lparam);
+    }
+
+private:
+    static std::string message_name(unsigned message) {
+        switch (message) {
+        case capture::WM_CAP_DRIVER_CONNECT: return "connect";
+        case capture::WM_CAP_DRIVER_DISCONNECT: return "disconnect";
+        case capture::WM_CAP_DLG_VIDEOSOURCE: return "source dialog";
+        case capture::WM_CAP_DLG_VIDEOFORMAT: return "format dialog";
+        case capture::WM_CAP_DLG_VIDEODISPLAY: return "display dialog";
+        default: return std::to_string(message);
+        }
+    }
+    EffectLog& log_;
+};
+
+class RecordingHelp : public help::Help {
+public:
+    explicit RecordingHelp(EffectLog& log) : log_(log) {}
+    bool show_contents(const std::string& path) override {
+        log_.note("help: " + path);
+        return true;
+    }
+
+private:
+    EffectLog& log_;
+};
+
+// Every mixer is installed; a start is recorded.
+class RecordingLauncher : public sound::ProgramLauncher {
+public:
+    explicit RecordingLauncher(EffectLog& log) : log_(log) {}
+    std::string find_program(const std::string& name) override { return "/usr/bin/" + name; }
+    bool start_detached(const std::string& path, const std::vector<std::string>&) override {
+        log_.note("start: " + path);
+        return true;
+    }
+
+private:
+    EffectLog& log_;
+};
+
+class RecordingEnd : public tk::FakeProgramEnd {
+public:
+    explicit RecordingEnd(EffectLog& log) : log_(log) {}
+    [[noreturn]] void end_program(int code) override {
+        log_.note("program end");
+        FakeProgramEnd::end_program(code);
+    }
+
+private:
+    EffectLog& log_;
+};
+
+// The palette over recording layers. The picture holders get distinct faces so a face change tells which.
+struct PaletteOperations : PaletteFixture {
+    EffectLog log;
+    RecordingDialogs rec_dialogs{log};
+    RecordingSound rec_sound{log};
+    RecordingCapture rec_capture{clipboard, log};
+    RecordingHelp rec_help{log};
+    RecordingLauncher rec_launcher{log};
+    RecordingEnd rec_end{log};
+    QTimer watch;  // runs a test's step at every event pump until the step reports it has acted
 
     void SetUp() override {
         PaletteFixture::SetUp();
+        services.dialogs = &rec_dialogs;
+        services.sound = &rec_sound;
+        services.capture = &rec_capture;
+        services.help = &rec_help;
+        services.launcher = &rec_launcher;
+        services.program_end = &rec_end;
         bar->Picture27->show();  // a hidden control takes no clicks
-        bar->operation_hook = [this](const char* op) {
-            calls.push_back({op, current ? current->border_style() : -1});
+
+        const auto last_line = [](const tk::TextBox* box) {
+            const QStringList lines = box->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            return lines.isEmpty() ? QString() : lines.last();
         };
+        for (tk::TextBox* box : {win->statusbox, win->errbox}) {
+            const QString kind = box == win->statusbox ? QStringLiteral("activity: ") : QStringLiteral("error: ");
+            box->on_change = [this, box, kind, last_line, own = box->on_change] {
+                own();
+                log.note(kind + last_line(box));
+            };
+        }
+        win->profile_loader = [this] { log.note("profile loader"); };
+        win->preset_manager = [this] { log.note("preset manager"); };
+
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                qRgb(0, 0, 255), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+        const std::vector<tk::PictureBox*> holders = {bar->th1,      bar->th2,   bar->pauseylo,
+                                                      bar->pausenor, bar->sndon, bar->sndoff};
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            QImage face(24, 22, QImage::Format_RGB32);
+            face.fill(colours[i]);
+            holders[i]->set_picture(face);
+        }
+        for (const vp::toolbar::Command& c : vp::toolbar::commands()) {
+            tk::PictureBox* b = bar->*c.button;
+            b->on_change = [this, b, holders] {
+                QString shown = QStringLiteral("?");
+                for (tk::PictureBox* holder : holders)
+                    if (holder->picture() == b->picture())
+                        shown = holder->name();
+                log.note(QStringLiteral("face: %1 = %2").arg(b->name(), shown));
+            };
+        }
     }
+
     tk::PictureBox* button(const char* name) {
-        current = dynamic_cast<tk::PictureBox*>(find(name));
-        return current;
+        auto* b = dynamic_cast<tk::PictureBox*>(find(name));
+        log.pressed = b;
+        return b;
+    }
+    void click(tk::Control* c, Qt::MouseButton mb = Qt::LeftButton) {
+        press(at(c), mb);
+        release(at(c), mb);
+    }
+    // Runs `step` at every event pump (also those of the press) until it returns true.
+    void whenever(std::function<bool()> step) {
+        QObject::connect(&watch, &QTimer::timeout, [this, step = std::move(step)] {
+            if (step())
+                watch.stop();
+        });
+        watch.start(0);
     }
 };
 
-TEST_F(PaletteButtons, EachButtonCallsItsOperationWithTheLookRestoredInItsOrder) {
-    for (const Wiring& w : kWiring) {
-        SCOPED_TRACE(w.button);
-        calls.clear();
-        tk::PictureBox* b = button(w.button);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->tag, w.tip);
-        press(at(b));
-        EXPECT_EQ(b->border_style(), 1);  // pressed look
-        EXPECT_TRUE(calls.empty());       // nothing runs on the press
-        release(at(b));
-        EXPECT_EQ(b->border_style(), 0);
-        if (*w.operation == '\0') {
-            EXPECT_TRUE(calls.empty());
-            continue;
-        }
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].operation, w.operation);
-        EXPECT_EQ(calls[0].border_during_call, w.look_first ? 0 : 1);
+// Each command button and the effect only its operation has. The look is restored before the call, or after it
+// for the buttons that act while they still look pressed.
+struct Operation {
+    const char* button;
+    const char* tip;
+    const char* effect;  // the start of a recorded effect; "" for a button that only shows its pressed look
+    bool look_first;
+    void (*arrange)(PaletteOperations&) = nullptr;
+    void (*verify)(PaletteOperations&) = nullptr;
+};
+
+void PrintTo(const Operation& op, std::ostream* out) { *out << op.button; }
+
+// Sets both channels to the middle so either step shows.
+void mid_volume(PaletteOperations& f) {
+    f.win->st.audio.vol_left = f.win->st.audio.vol_right = 0x8000;
+    f.rec_sound.volume = 0x80008000u;
+}
+
+const Operation kOperations[] = {
+    {"Picture31", "FTP/Intranet Setup", "transfer panel open", true,
+     [](PaletteOperations& f) {
+         // The setup operation holds until its panel is closed: close it with OK once it is seen.
+         f.whenever([&f] {
+             if (!f.win->m2->visible())
+                 return false;
+             f.log.note("transfer panel open");
+             f.win->Command9->click();
+             return true;
+         });
+     }},
+    {"Picture33", "Load profile", "profile loader", true},
+    {"tlb_hlp", "Help", "help: ", true,
+     nullptr, [](PaletteOperations& f) {
+         EXPECT_NE(f.log.find("help: " + f.folder.path().toStdString() + "/vphelp.hlp"), nullptr);
+     }},
+    {"tlb_quit", "Quit", "program end", true},
+    {"Picture34", "Run", "activity: SYS: Internet FTP settings not configured.", true},
+    {"tlb_pause", "Pause", "activity: SYS:Paused.", true,
+     [](PaletteOperations& f) {
+         // Pause holds until a second call resumes.
+         f.whenever([&f] {
+             if (f.bar->tlb_pause->tag != "Paused")
+                 return false;
+             f.bar->pauseall();
+             return true;
+         });
+     },
+     [](PaletteOperations& f) { EXPECT_NE(f.log.find("activity: SYS: Resumed"), nullptr); }},
+    {"Picture27", "Stop", "activity: USR: Stopped", true},
+    {"Picture11", "Device select", "capture: disconnect", true},
+    {"Picture35", "Device source", "capture: source dialog", true},
+    {"Picture36", "Device format", "capture: format dialog", true},
+    {"Picture39", "Device display", "capture: display dialog", true},
+    {"tlb_psets", "Imaging presets", "preset manager", true},
+    {"tlb_hold", "Freeze video ON", "activity: USR: Freeze video ON", false,
+     nullptr, [](PaletteOperations& f) {
+         EXPECT_TRUE(f.win->st.capture.frozen);
+         EXPECT_NE(f.log.find("face: tlb_hold = th2"), nullptr);
+     }},
+    {"Picture14", "Planned function #2", "", true},
+    {"tlb_sfx", "Sound effects off", "face: tlb_sfx = sndoff", true,
+     nullptr, [](PaletteOperations& f) {
+         EXPECT_FALSE(f.win->st.audio.sfx_on);
+         EXPECT_EQ(f.bar->tlb_sfx->tag, "Sound effects on");
+     }},
+    {"tlb_mixer", "System mixer", "start: ", true},
+    {"Picture8", "Volume up", "volume up", false, mid_volume},
+    {"Picture12", "Volume down", "volume down", false, mid_volume},
+};
+
+// Controls whose operation is still a placeholder with nothing to observe. Until it lands, a click must at
+// least reach no other operation. The area that builds one moves its row into kOperations with the effect
+// its operation has (and, for a command button, its look order).
+struct PendingOperation {
+    const char* control;
+    const char* operation;  // for the reader: what the control calls
+    int tab = 0;            // the page the control lies on (0: none)
+};
+
+const PendingOperation kPending[] = {
+    {"screensaver", "scrsave"},         {"tlb_fx", "menu_ifx_Click"},   {"Picture38", "menu_ssettings_Click"},
+    {"tlb_clear", "imgreset"},          {"Picture28", "txtbox_fix"},    {"tlb_both", "both_fix"},
+    {"Picture29", "timefix"},           {"tlb_date", "datefix"},        {"tlb_framenum", "frame_fix"},
+    {"tlb_draw", "draw_fix"},           {"tlb_pip", "pip_fix"},         {"auto_on", "auto_on_Click", 2},
+};
+
+void PrintTo(const PendingOperation& p, std::ostream* out) { *out << p.control << " -> " << p.operation; }
+
+// The command buttons whose operation's own effect was recorded.
+std::vector<std::string> reached(const EffectLog& log) {
+    std::vector<std::string> buttons;
+    for (const Operation& op : kOperations)
+        if (*op.effect && log.find(op.effect))
+            buttons.emplace_back(op.button);
+    return buttons;
+}
+
+struct EachCommandButton : PaletteOperations, ::testing::WithParamInterface<Operation> {};
+
+TEST_P(EachCommandButton, ReachesItsOwnOperationWithTheLookRestoredInItsOrder) {
+    const Operation& op = GetParam();
+    tk::PictureBox* b = button(op.button);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->tag, op.tip);
+    if (op.arrange)
+        op.arrange(*this);
+    press(at(b));
+    EXPECT_EQ(b->border_style(), 1);     // pressed look
+    EXPECT_TRUE(log.effects.empty());    // nothing runs on the press
+    release(at(b));
+    EXPECT_EQ(b->border_style(), 0);
+    if (*op.effect == '\0') {
+        EXPECT_TRUE(log.effects.empty());
+        return;
+    }
+    EXPECT_EQ(reached(log), std::vector<std::string>{op.button});
+    const EffectLog::Effect* seen = log.find(op.effect);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->border, op.look_first ? 0 : 1) << seen->what;
+    if (op.verify)
+        op.verify(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palette, EachCommandButton, ::testing::ValuesIn(kOperations),
+                         [](const auto& info) { return std::string(info.param.button); });
+
+struct EachPendingControl : PaletteOperations, ::testing::WithParamInterface<PendingOperation> {};
+
+TEST_P(EachPendingControl, ReachesNoOtherOperation) {
+    const PendingOperation& pending = GetParam();
+    if (pending.tab)
+        bar->tabstrip->select(pending.tab);
+    tk::Control* c = find(pending.control);
+    ASSERT_NE(c, nullptr);
+    log.pressed = dynamic_cast<tk::PictureBox*>(c);
+    click(c);
+    EXPECT_EQ(reached(log), std::vector<std::string>{}) << "wired instead of " << pending.operation;
+}
+
+INSTANTIATE_TEST_SUITE_P(Palette, EachPendingControl, ::testing::ValuesIn(kPending),
+                         [](const auto& info) { return std::string(info.param.control); });
+
+TEST(PaletteCommands, EveryCommandButtonIsCheckedOnce) {
+    for (const auto& c : vp::toolbar::commands()) {
+        EXPECT_EQ(c.call == nullptr, c.order == vp::toolbar::Order::look_only) << c.name;
+        const std::string name = c.name;
+        const auto rows =
+            std::count_if(std::begin(kOperations), std::end(kOperations),
+                          [&](const Operation& op) { return op.button == name; }) +
+            std::count_if(std::begin(kPending), std::end(kPending),
+                          [&](const PendingOperation& p) { return p.control == name; });
+        EXPECT_EQ(rows, 1) << name;
     }
 }
+
+using PaletteButtons = PaletteOperations;
 
 TEST_F(PaletteButtons, ReleaseOutsideTheButtonStillActsAndRestoresTheLook) {
     // Released over another button, over the bare background, and off the window.
     const QPoint elsewhere[] = {at(bar->tlb_quit), background(), QPoint(-20, 500)};
     for (const QPoint& p : elsewhere) {
-        calls.clear();
+        log.effects.clear();
         tk::PictureBox* b = button("tlb_mixer");
         press(at(b));
         release(p);
         EXPECT_EQ(b->border_style(), 0);
         EXPECT_EQ(bar->tlb_quit->border_style(), 0);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].operation, "smixer");  // the pressed button acts, not the one under the pointer
+        // The pressed button acts, not the one under the pointer.
+        EXPECT_EQ(reached(log), std::vector<std::string>{"tlb_mixer"});
     }
 }
 
 TEST_F(PaletteButtons, AnyMouseButtonActsAlike) {
     for (Qt::MouseButton mb : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        calls.clear();
+        log.effects.clear();
+        mid_volume(*this);
         tk::PictureBox* b = button("Picture8");
         press(at(b), mb);
         EXPECT_EQ(b->border_style(), 1);
         release(at(b), mb);
         EXPECT_EQ(b->border_style(), 0);
-        ASSERT_EQ(calls.size(), 1u) << mb;
-        EXPECT_EQ(calls[0].operation, "volup");
+        EXPECT_EQ(reached(log), std::vector<std::string>{"Picture8"}) << mb;
     }
 }
 
@@ -124,7 +426,7 @@ TEST_F(PaletteButtons, EditorsFlattenOnPressAndStampPicturesSpringBack) {
     EXPECT_EQ(bar->Picture9->border_style(), 0);
     release(background(), Qt::RightButton);
     EXPECT_EQ(bar->Picture9->border_style(), 1);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(log.effects.empty());
 }
 
 TEST_F(PaletteButtons, StampSwitchesKeepTheirBorderUnderThePointer) {
@@ -169,18 +471,6 @@ TEST_F(PaletteButtons, TipLineFollowsThePointer) {
     EXPECT_EQ(bar->tip->caption(), "Freeze video OFF");
 }
 
-TEST(PaletteCommands, TableCoversEveryCommandButtonOnce) {
-    std::set<std::string> names;
-    for (const auto& c : vp::toolbar::commands()) {
-        names.insert(c.name);
-        EXPECT_EQ(c.call == nullptr, c.order == vp::toolbar::Order::look_only) << c.name;
-    }
-    std::set<std::string> expected;
-    for (const Wiring& w : kWiring)
-        expected.insert(w.button);
-    EXPECT_EQ(names, expected);
-}
-
 using PaletteTabs = PaletteFixture;
 
 TEST_F(PaletteTabs, SelectedTabBringsItsPageToTheFront) {
@@ -207,41 +497,6 @@ TEST_F(PaletteTabs, SelectedTabBringsItsPageToTheFront) {
         for (tk::PictureBox* page : bar->tt)
             EXPECT_TRUE(page->visible());  // pages are stacked, never hidden
     }
-}
-
-}  // namespace
-
-namespace {
-
-// Without the recording hook the buttons reach the real operations.
-using PaletteOperations = PaletteFixture;
-
-TEST_F(PaletteOperations, ButtonsReachTheOperationsTheyName) {
-    const auto click = [this](tk::Control* c) {
-        press(at(c));
-        release(at(c));
-    };
-    win->st.audio.vol_left = win->st.audio.vol_right = 0x8000;
-    click(bar->Picture12);
-    EXPECT_LT(win->st.audio.vol_left, 0x8000);  // volume down
-    const auto lowered = win->st.audio.vol_left;
-    click(bar->Picture8);
-    EXPECT_GT(win->st.audio.vol_left, lowered);  // volume up
-
-    ASSERT_TRUE(win->st.audio.sfx_on);
-    click(bar->tlb_sfx);
-    EXPECT_FALSE(win->st.audio.sfx_on);
-    EXPECT_EQ(bar->tlb_sfx->tag, "Sound effects on");
-
-    click(bar->tlb_hold);
-    EXPECT_TRUE(win->st.capture.frozen);
-    EXPECT_EQ(bar->tlb_hold->border_style(), 0);
-
-    // "Planned function #2" changes nothing but its look.
-    const QString activity_before = activity();
-    click(bar->Picture14);
-    EXPECT_EQ(activity(), activity_before);
-    EXPECT_EQ(bar->Picture14->border_style(), 0);
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 
 #include "pipeline_fixture.h"
 
+#include <atomic>
+
 namespace {
 
 struct LiveCapture : PipelineFixture {
     std::unique_ptr<capture::CaptureSystem> real;
 
-    void use_real(capture::PipelineFault fault = capture::PipelineFault::none) {
+    void use_real(capture::PipelineFault fault = capture::PipelineFault::none,
+                  std::shared_ptr<std::atomic<bool>> fault_trigger = nullptr) {
         capture::GstCaptureOptions options;
         options.probe_cameras = false;  // only the built-in test pattern
         options.fault = fault;
         options.fault_after_frames = 5;
+        options.fault_trigger = std::move(fault_trigger);
         real = capture::make_gstreamer_capture(clipboard, options);
         services.capture = real.get();
         win = std::make_unique<vp::velmira>(services);
@@ -51,23 +55,38 @@ TEST_F(LiveCapture, StartUpConnectsTheTestPatternAndShowsLiveFrames) {
 }
 
 TEST_F(LiveCapture, AFailingSourceIsLoggedPerFrameAndSelectReconnects) {
-    use_real(capture::PipelineFault::error_while_running);
+    // The fault is armed only once a frame has been shown: a slow start under load cannot let it strike first.
+    auto fault = std::make_shared<std::atomic<bool>>(false);
+    use_real(capture::PipelineFault::error_while_running, fault);
     start();
     ASSERT_TRUE(win->st.capture.connected);
+    // Each grab waits a bounded time for a frame; these bounds only keep a broken pipeline from hanging the test.
+    constexpr int kGrabBound = 100;
     int shown = 0, failed = 0;
-    for (int turn = 0; turn < 12; ++turn)
+    for (int turn = 0; turn < kGrabBound && shown == 0; ++turn)
         (win->cmdgrab() ? shown : failed) += 1;
-    EXPECT_GT(shown, 0);
-    EXPECT_GT(failed, 0);
-    // A frame grabbed inside the opening animation may fail too, and is logged like any other.
+    ASSERT_GT(shown, 0);
+    fault->store(true);
+    // Once the source has failed every grab fails; a few in a row show it.
+    int failed_in_a_row = 0;
+    for (int turn = 0; turn < kGrabBound && failed_in_a_row < 3; ++turn) {
+        const bool grabbed = win->cmdgrab();
+        (grabbed ? shown : failed) += 1;
+        failed_in_a_row = grabbed ? 0 : failed_in_a_row + 1;
+    }
+    ASSERT_EQ(failed_in_a_row, 3);
+    EXPECT_FALSE(fault->load());  // it was the injected fault that struck
+    // Every failed frame is logged, and so is one grabbed inside the opening animation that failed too.
     EXPECT_GE(error_lines().size(), failed);
     for (const QString& line : error_lines())
         EXPECT_TRUE(line.endsWith(" System clipboard was busy, image skipped.")) << line.toStdString();
     // The fault strikes once; a new connection delivers frames again.
     win->menu_dselect_Click();
     ASSERT_TRUE(win->st.capture.connected);
-    EXPECT_TRUE(win->cmdgrab());
-    EXPECT_TRUE(win->cmdgrab());
+    int shown_again = 0;
+    for (int turn = 0; turn < kGrabBound && shown_again < 2; ++turn)
+        shown_again += win->cmdgrab();
+    EXPECT_EQ(shown_again, 2);
 }
 
 TEST_F(LiveCapture, ASourceThatCannotStartIsRefusedAtStartUp) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ struct SinkLog {
     std::size_t frames_per_write = 256;
     std::chrono::milliseconds pause_per_write{1};
     bool never_drains = false;  // the device holds its queue forever
+    // This stream takes nothing after its first write, as a device whose queue stays full: its sound is still
+    // playing whenever the test looks, however slowly the test's thread runs.
+    std::size_t stalled_stream = SIZE_MAX;
     bool no_device = false;
 
     std::size_t stream_count() {
@@ -55,6 +59,7 @@ public:
         std::this_thread::sleep_for(log_->pause_per_write);
         const std::size_t n = std::min(frames, log_->frames_per_write);
         std::lock_guard lock(log_->mutex);
+        if (index_ == log_->stalled_stream && !log_->streams[index_].frames.empty()) return 0;
         auto& f = log_->streams[index_].frames;
         f.insert(f.end(), stereo, stereo + n * 2);
         return static_cast<long>(n);
@@ -136,6 +141,7 @@ TEST_F(Player, VolumeScalesWhatIsPlayedPerChannel) {
 }
 
 TEST_F(Player, NewSoundCutsTheOneStillPlaying) {
+    log_->stalled_stream = 0;
     sound::SoundPlayer player(recording(log_));
     const std::size_t long_frames = 22050 * 4;
     player.start(constant(1, long_frames, 111));
@@ -168,6 +174,7 @@ TEST_F(Player, PlayToEndReturnsAsSoonAsItsSoundIsCut) {
 }
 
 TEST_F(Player, MissingOrBadFileIsSilentAndStopsTheCurrentSound) {
+    log_->stalled_stream = 0;
     sound::SoundPlayer player(recording(log_));
     player.start(constant(1, 22050 * 4, 111));
     ASSERT_TRUE(eventually([&] { return log_->frames_in(0) > 0; }));

@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,7 +152,12 @@ UnansweredPort::UnansweredPort()
         ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
         fillers_.append(filler);
     }
-    QThread::msleep(50);  // let the queued handshakes complete
+    // The first filler takes the one queue place once its handshake completes; until then a client could still
+    // get in. Wait (bounded) for that, not for a fixed time.
+    if (!fillers_.isEmpty()) {
+        pollfd first{fillers_.first(), POLLOUT, 0};
+        ::poll(&first, 1, kStartTimeoutMs);
+    }
 }
 
 UnansweredPort::~UnansweredPort()

@@ -34,17 +34,27 @@ TEST(Wait, MeasuresOnTheMonotonicClockAcrossMidnight) {
     EXPECT_LE(waited, 2.5);
 }
 
-TEST(Wait, RealClockWaitsAtLeastTheTimeAndKeepsPumping) {
+TEST(Wait, RealClockWaitsAtLeastTheTime) {
     tk::SystemClock clock;
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(10);
     const auto start = std::chrono::steady_clock::now();
     tk::wait(clock, 0.15);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(took, 0.15);
-    EXPECT_GE(ticks, 3);  // the timer ran while waiting
+}
+
+TEST(Wait, KeepsPumpingUntilTheTimeHasPassed) {
+    // Time passes only when the timer runs, so the wait can end only by pumping it again and again; counting
+    // ticks against a real clock would depend on how busy the machine is.
+    tk::FakeClock clock;
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        clock.advance(0.05);
+    });
+    timer.start(1);
+    tk::wait(clock, 0.15);
+    EXPECT_GE(ticks, 3);
 }
 
 TEST(Wait, PumpWaitIsBoundedWithoutEvents) {
