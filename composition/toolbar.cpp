@@ -140,6 +140,7 @@ toolbar::toolbar(velmira& owner)
     create_pages();
     wire_tips();
     wire_buttons();
+    wire_editors();
 }
 
 toolbar::~toolbar() = default;

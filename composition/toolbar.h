@@ -172,6 +172,18 @@ public:
     // The tab strip's Click: the selected tab's page to the front.
     void tabstrip_Click();
 
+    // ---- stamp editors (stamp_editors.cpp) ---------------------------------------------------------------
+    // The MouseUp handlers of each text stamp's colour swatch, "Font" label and "Rot" label.
+    void color_MouseUp(tk::PictureBox* swatch);
+    void font_MouseUp(tk::Label* label);
+    void rot_MouseUp(tk::Label* label);
+    void Slider4_Change();
+    void rot_ok_Click();
+    void pip_s_MouseUp();
+    void Slider6_Change();
+    void size_ok_MouseUp();
+    void s_txt_KeyPress(int& KeyAscii);
+
 private:
     void create_buttons();
     void create_editors();
@@ -185,6 +197,7 @@ private:
     void create_statistics_page();
     void wire_tips();
     void wire_buttons();
+    void wire_editors();
     void command_released(const Command& c);
     // Controls whose tag is their tip.
     std::vector<tk::Control*> tipped_;

@@ -7,14 +7,7 @@ void velmira::scrsave() {}
 void velmira::menu_ssettings_Click() {}
 void velmira::imgreset() {}
 
-// Stamp switches and the autopilot's arming box.
-void toolbar::txtbox_fix() {}
-void toolbar::both_fix() {}
-void toolbar::timefix() {}
-void toolbar::datefix() {}
-void toolbar::frame_fix() {}
-void toolbar::draw_fix() {}
-void toolbar::pip_fix() {}
+// The autopilot's arming box.
 void toolbar::auto_on_Click() {}
 void velmira::show_quitform() {}
 void velmira::hide_quitform() {}

@@ -83,6 +83,8 @@ public:
     void paint_pip_on(tk::PictureBox& target);
     void stamp();
     bool pip_switch_on() const;
+    // True when `fontname` is, letter for letter, one of the installed fonts in `fontlist`.
+    bool testfont(QString& fontname);
 
     // ---- image effects panel (composition/effects_panel.cpp) -------------------------------------------
     // The option buttons and the slider are the effect choice and its angle; st.imaging.fx and fx_degrees
