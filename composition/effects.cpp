@@ -146,11 +146,14 @@ void velmira::rotate_image(tk::PictureBox& source, tk::PictureBox& destination, 
         plan.build();
     }
 
+    // Bitmaps hold only palette colours, which a pixel write keeps as they are: a plain copy is the same.
     const auto* in = reinterpret_cast<const QRgb*>(from->constBits());
     auto* out = reinterpret_cast<QRgb*>(to->bits());
+    const std::uint32_t* target = plan.to.data();
+    const std::uint32_t* origin = plan.from.data();
     const std::size_t n = plan.to.size();
     for (std::size_t k = 0; k < n; ++k)
-        out[plan.to[k]] = gdi::nearest_palette_color(in[plan.from[k]] | 0xFF000000u);
+        out[target[k]] = in[origin[k]] | 0xFF000000u;
     destination.refresh();
 }
 
