@@ -152,6 +152,7 @@ velmira::velmira(tk::Services& s)
     create_controls();
     create_menus();
     create_transfer_panel();
+    create_effects_panel();
     create_history_strip();
     setup_ftp();
     driver_list = std::make_unique<vc_driver>(st.capture);
