@@ -3,10 +3,8 @@
 
 namespace vp {
 
-void velmira::scrsave() {}
 void velmira::menu_ifx_Click() {}
 void velmira::menu_ssettings_Click() {}
-void velmira::imgreset() {}
 
 // Stamp switches and the autopilot's arming box.
 void toolbar::txtbox_fix() {}
@@ -17,7 +15,5 @@ void toolbar::frame_fix() {}
 void toolbar::draw_fix() {}
 void toolbar::pip_fix() {}
 void toolbar::auto_on_Click() {}
-void velmira::show_quitform() {}
-void velmira::hide_quitform() {}
 
 }  // namespace vp

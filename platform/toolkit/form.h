@@ -79,6 +79,16 @@ public:
     void set_picture(const QImage& picture);
     const QImage& picture() const { return picture_; }
 
+    // Window layers and kinds. Each keeps the window's place and size and its visibility.
+    bool topmost() const { return topmost_; }
+    void set_topmost(bool on);
+    bool in_taskbar() const { return in_taskbar_; }
+    void set_in_taskbar(bool on);
+    // Shows the window maximised over the screen's work area.
+    void show_maximized();
+    // Raises the window above its siblings and gives it the keyboard.
+    void bring_to_front();
+
     // "Unload" hides the window: window objects live until the program ends.
     void unload() { hide(); }
     void set_visible(bool v) override;
@@ -101,7 +111,11 @@ private:
     QMenuBar* bar_ = nullptr;
     QString caption_;
     QImage picture_;
+    void apply_window_flags();
     FormBorder form_border_ = FormBorder::sizable;
+    bool topmost_ = false;
+    bool in_taskbar_ = true;
+    bool maximized_ = false;
     std::vector<MenuItem*> menus_;
     std::vector<MenuItem*> all_items_;
 };
