@@ -128,7 +128,9 @@ const HolderSpec kHolders[] = {
 }  // namespace
 
 toolbar::toolbar(velmira& owner)
-    : vm(owner), form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")) {
+    : vm(owner),
+      form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")),
+      chooser(std::make_unique<tk::CommonDialog>("chooser", owner.services.dialogs)) {
     form->set_form_border(tk::FormBorder::fixed_tool);
     form->move(0, 0, kWidth, kDesignHeight);
     create_buttons();
@@ -138,6 +140,7 @@ toolbar::toolbar(velmira& owner)
     create_pages();
     wire_tips();
     wire_buttons();
+    wire_editors();
 }
 
 toolbar::~toolbar() = default;

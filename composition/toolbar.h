@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common_controls.h"
+#include "common_dialog.h"
 #include "control.h"
 #include "form.h"
 #include "picture_box.h"
@@ -71,6 +72,9 @@ public:
     tk::PictureBox* Picture6 = nullptr;
     tk::TextBox* s_txt = nullptr;
     tk::Label* tip = nullptr;
+
+    // The common dialog control of the colour and font editors and of the user-defined stamp.
+    std::unique_ptr<tk::CommonDialog> chooser;
 
     // ---- picture holders, never shown ------------------------------------------------------------------
     // th1's tag is the freeze blink phase ("1" at start).
@@ -155,6 +159,18 @@ public:
     // The tab strip's Click: the selected tab's page to the front.
     void tabstrip_Click();
 
+    // ---- stamp editors (stamp_editors.cpp) ---------------------------------------------------------------
+    // The MouseUp handlers of each text stamp's colour swatch, "Font" label and "Rot" label.
+    void color_MouseUp(tk::PictureBox* swatch);
+    void font_MouseUp(tk::Label* label);
+    void rot_MouseUp(tk::Label* label);
+    void Slider4_Change();
+    void rot_ok_Click();
+    void pip_s_MouseUp();
+    void Slider6_Change();
+    void size_ok_MouseUp();
+    void s_txt_KeyPress(int& KeyAscii);
+
 private:
     void create_buttons();
     void create_editors();
@@ -168,6 +184,7 @@ private:
     void create_statistics_page();
     void wire_tips();
     void wire_buttons();
+    void wire_editors();
     void command_released(const Command& c);
     // Controls whose tag is their tip.
     std::vector<tk::Control*> tipped_;

@@ -6,14 +6,7 @@ namespace vp {
 void velmira::menu_ifx_Click() {}
 void velmira::menu_ssettings_Click() {}
 
-// Stamp switches and the autopilot's arming box.
-void toolbar::txtbox_fix() {}
-void toolbar::both_fix() {}
-void toolbar::timefix() {}
-void toolbar::datefix() {}
-void toolbar::frame_fix() {}
-void toolbar::draw_fix() {}
-void toolbar::pip_fix() {}
+// The autopilot's arming box.
 void toolbar::auto_on_Click() {}
 
 }  // namespace vp
