@@ -3,9 +3,11 @@
 // Every control is a public member under its own name; the palette keeps almost no state of its own.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,6 +110,21 @@ public:
     // Image Mode page.
     tk::OptionButton *im_copy = nullptr, *im_and = nullptr, *im_merge2 = nullptr, *im_invert2 = nullptr,
                      *im_invert = nullptr, *im_white = nullptr, *im_black = nullptr;
+    // Click of an Image Mode option: when it is now selected, draw.rop := its raster operation.
+    void image_mode_Click(tk::OptionButton* option);
+    // The option of a raster operation, nullptr when no option has it (loaders select it; a value without
+    // an option leaves the options as they were).
+    tk::OptionButton* image_mode_option(std::uint32_t rop) const;
+    // The raster operation of an option (0 for any other control).
+    std::uint32_t image_mode_of(const tk::OptionButton* option) const;
+
+    // Images page. Release of stamp picture `number` (1 to 17): draw.pic := number.
+    void stamp_picture_MouseUp(int number);
+    // Release of Image9: the user-defined stamp from a file chosen in the chooser's file-open dialog.
+    void Image9_MouseUp();
+    // Reads a picture file for the user-defined stamp; a null image when it is no picture this program
+    // takes (unreadable, empty, cut short, or too large to stamp).
+    static QImage read_user_stamp(const QString& path);
 
     // Statistics page.
     tk::Label *k_colors = nullptr, *k_singletons = nullptr, *qz_syscolors = nullptr;

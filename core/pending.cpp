@@ -3,7 +3,6 @@
 
 namespace vp {
 
-void velmira::menu_ifx_Click() {}
 void velmira::menu_ssettings_Click() {}
 
 // The autopilot's arming box.

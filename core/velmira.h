@@ -86,6 +86,26 @@ public:
     // True when `fontname` is, letter for letter, one of the installed fonts in `fontlist`.
     bool testfont(QString& fontname);
 
+    // ---- image effects panel (composition/effects_panel.cpp) -------------------------------------------
+    // The option buttons and the slider are the effect choice and its angle; st.imaging.fx and fx_degrees
+    // follow every change of them, whoever makes it.
+    tk::PictureBox* m8 = nullptr;
+    tk::Label *Label40 = nullptr, *Label20 = nullptr, *Label23 = nullptr;
+    tk::OptionButton *none = nullptr, *vflip = nullptr, *hflip = nullptr, *r_rot = nullptr;
+    tk::Slider* rot = nullptr;
+    tk::CommandButton* Command1 = nullptr;
+    void m8_GotFocus();
+    void Command1_Click();
+    // Esc (27) in the panel's options, its button or its slider: swallowed, and the panel hides.
+    void effects_KeyPress(int& KeyAscii);
+    void none_Click();
+    void hflip_Click();
+    void vflip_Click();
+    void r_rot_Click();
+    void rot_Change();
+    // Label20 := the slider's value as signed number text, then " Deg.".
+    void show_rotation_degrees();
+
     // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
     // the area that owns the operation lands) ----------------------------------------------------------
     void end_run();                                     // run control
@@ -279,6 +299,7 @@ private:
     void create_controls();
     void create_pick_shapes();
     void create_transfer_panel();
+    void create_effects_panel();
     void show_transfer_mode(transfer_mode mode);
     void create_history_strip();
     void create_menus();
