@@ -82,4 +82,51 @@ TEST_F(Reset, PutsTheTableInOrderAndLogsIt) {
     EXPECT_EQ(im.frame_count, 0);
 }
 
+// The switches end off whatever they were, their editors hidden; an open rotation box gives its stamp no
+// rotation on the way out.
+TEST_F(Reset, SwitchesEndOffAndTheOpenRotationBoxLeavesNoRotation) {
+    win->load_step();
+    vp::toolbar& t = *win->toolbar;
+    auto& im = win->st.imaging;
+    const std::vector<tk::PictureBox*> switches = {t.Picture28, t.tlb_both,     t.Picture29, t.tlb_date,
+                                                   t.tlb_framenum, t.tlb_draw, t.tlb_pip};
+    // Some on, some off: every one ends off.
+    t.txtbox_fix();
+    t.datefix();
+    t.frame_fix();
+    t.draw_fix();
+    t.pip_fix();
+    ASSERT_EQ(t.tlb_date->border_style(), 1);
+    ASSERT_TRUE(t.date_p->visible());
+    t.date_r->set_border_style(0);  // pressed, then released: the box opens for the date stamp
+    t.date_r->on_mouse_up({});
+    ASSERT_TRUE(t.rotatebox->visible());
+    t.Slider4->set_value(200);
+    ASSERT_EQ(im.date_stamp.rotation, 200);
+
+    win->imgreset();
+
+    for (tk::PictureBox* button : switches)
+        EXPECT_EQ(button->border_style(), 0) << button->name().toStdString();
+    for (tk::Control* editor : std::initializer_list<tk::Control*>{
+             t.txt_c, t.text_p, t.text_f, t.text_r, t.both_c, t.both_p, t.both_f, t.both_r, t.time_c, t.time_p,
+             t.time_f, t.time_r, t.date_c, t.date_p, t.date_f, t.date_r, t.frame_c, t.frame_p, t.frame_f,
+             t.frame_r, t.draw_p, t.pip_p, t.pip_s})
+        EXPECT_FALSE(editor->visible()) << editor->name().toStdString();
+    EXPECT_FALSE(im.draw.on);
+    EXPECT_FALSE(t.s_txt->enabled());
+    EXPECT_EQ(t.s_txt->back_color(), 0x00C0C0C0u);
+    EXPECT_EQ(im.date_stamp.rotation, 0);
+    EXPECT_FALSE(t.rotatebox->visible());
+    EXPECT_EQ(im.frame_count, 0);
+
+    // Switched on again, the frame number starts at 1 and the inset is the smallest, at (1, 0).
+    t.frame_fix();
+    EXPECT_EQ(im.frame_count, 1);
+    t.pip_fix();
+    EXPECT_EQ(im.pip.size, 1);
+    EXPECT_EQ(t.sizenum->caption(), "1");
+    EXPECT_EQ(std::make_pair(im.pip.x, im.pip.y), std::make_pair(std::int16_t(1), std::int16_t(0)));
+}
+
 }  // namespace
