@@ -603,6 +603,16 @@ void Slider::set_range(int min, int max) {
         set_value(value_ < min ? min : max);
 }
 
+void Slider::set_steps(int small_change, int large_change, int tick_every) {
+    auto* s = static_cast<QAbstractSlider*>(widget());
+    s->setSingleStep(small_change);
+    s->setPageStep(large_change);
+    if (auto* slider = qobject_cast<QSlider*>(s)) {
+        slider->setTickInterval(tick_every);
+        slider->setTickPosition(tick_every > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
+    }
+}
+
 void Slider::user_moved(int value) {
     if (value == value_)
         return;

@@ -272,6 +272,8 @@ public:
     int min() const { return min_; }
     int max() const { return max_; }
     void set_range(int min, int max);
+    // Keyboard and click steps, and a tick mark every `tick_every` values (0: none).
+    void set_steps(int small_change, int large_change, int tick_every);
     std::function<void()> on_change;
 
 private:

@@ -1,5 +1,6 @@
 // The seven stamp switches: state in the button's border, editors shown and hidden, and each switch's own
 // effect (frame count, picture stamp flag, text box, size editor).
+#include <functional>
 #include <vector>
 
 #include "stamps_fixture.h"
@@ -73,12 +74,12 @@ TEST_F(Switches, CallerSetsTheOppositeBorderToGetAWantedState) {
         SCOPED_TRACE(c.name);
         tk::PictureBox* button = bar->*c.button;
         button->set_border_style(0);  // wanted: on
-        (bar->*c.toggle)();
+        std::invoke(c.toggle, *bar);
         EXPECT_EQ(button->border_style(), 1);
         for (tk::Control* e : c.editors(*bar))
             EXPECT_TRUE(e->visible());
         button->set_border_style(1);  // wanted: off (editors were shown, as after a click)
-        (bar->*c.toggle)();
+        std::invoke(c.toggle, *bar);
         EXPECT_EQ(button->border_style(), 0);
         for (tk::Control* e : c.editors(*bar))
             EXPECT_FALSE(e->visible());

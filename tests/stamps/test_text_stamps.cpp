@@ -406,3 +406,46 @@ TEST_F(TextStamps, HostileSettingsDrawWhatFitsAndNeverFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the frame pipeline: the composed frame carries the stamps, and a failing stamp costs only the
+// stamps after it.
+struct StampedFrames : StampsFixture {
+    void SetUp() override {
+        StampsFixture::SetUp();
+        win->load_step();
+        win->animation_pause = [] {};
+        win->init_stamp_fonts();
+        for (vp::stamp_settings* s : stamps()) {
+            s->x = 4;
+            s->y = 4;
+        }
+        im->date_stamp.y = 30;
+    }
+};
+
+TEST_F(StampedFrames, ComposedFrameCarriesTheStamps) {
+    bar->timefix();
+    bar->datefix();
+    ASSERT_TRUE(win->cmdgrab());
+    const QImage shown = win->PicCopied->picture();
+    EXPECT_GT(count(shown, im->time_stamp.color), 20);
+    EXPECT_GT(count(shown, im->date_stamp.color), 20);
+    EXPECT_EQ(win->st.capture.stamp_target, nullptr);
+}
+
+TEST_F(StampedFrames, BadFontSizeSkipsTheLaterStampsAndTheFrameGoesOn) {
+    bar->timefix();
+    bar->datefix();
+    ASSERT_TRUE(win->cmdgrab());  // the output picture's opening grabs frames of its own
+    im->time_stamp.font_size = QStringLiteral("eight");
+    for (int frame = 1; frame <= 2; ++frame) {
+        ASSERT_TRUE(win->cmdgrab());
+        EXPECT_EQ(count(win->PicCopied->picture(), im->date_stamp.color), 0);
+    }
+    EXPECT_EQ(error_log().count(QStringLiteral("SERR# 13")), 2);  // once per frame
+    EXPECT_FALSE(error_log().contains(QStringLiteral("VP CG Error")));
+}
+
+}  // namespace
