@@ -31,7 +31,7 @@ const EffectOption kOptions[] = {
     {&velmira::hflip, "hflip", "Horiz. Flip", 60, 540, &velmira::hflip_Click},
     {&velmira::r_rot, "r_rot", "Rotate", 1320, 540, &velmira::r_rot_Click},
 };
-constexpr double kOptionWidth = 1215, kOptionHeight = 225;
+constexpr double kOptionWidth = 1200, kOptionHeight = 225;
 
 // Typed keys of the controls without a key handler of their own in the toolkit (options, button, slider),
 // and the panel's own focus.

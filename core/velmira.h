@@ -76,11 +76,16 @@ public:
     // ---- frame composition steps (composition/) -------------------------------------------------------
     void flip_vertical();
     void flip_horizontal();
-    void rotate_image(float radians);
+    // Turns `source` by `a` radians anticlockwise into `destination`, writing only the square about the
+    // destination's centre that the turn covers.
+    void rotate_image(tk::PictureBox& source, tk::PictureBox& destination, float a);
     void stamp_image_on_rotated();
     void stamp_image_on_capture();
     void paint_pip_on_rotated();
     void paint_pip_on_capture();
+    // The shared steps of the twins above, onto PicCapture or picrotate.
+    void stamp_image_on(tk::PictureBox& target);
+    void paint_pip_on(tk::PictureBox& target);
     void stamp();
     bool pip_switch_on() const;
     // True when `fontname` is, letter for letter, one of the installed fonts in `fontlist`.
@@ -296,6 +301,11 @@ public:
     static constexpr double kPaletteOffset = 1560;
 
 private:
+    // The cacheKey of the stamp picture Picpaste holds, 0 when none was assigned.
+    qint64 picpaste_source_key_ = 0;
+    // An out-of-range inset size has been logged; cleared by the next frame with a good size.
+    bool pip_size_reported_ = false;
+
     void create_controls();
     void create_pick_shapes();
     void create_transfer_panel();

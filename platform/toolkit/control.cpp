@@ -355,6 +355,14 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     });
 }
 
+// The style fills an option whose text is light with the button colour: the back colour is that too.
+void OptionButton::apply_colors() {
+    Control::apply_colors();
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::Button, to_qcolor(back_color()));
+    widget()->setPalette(p);
+}
+
 void OptionButton::select() {
     if (parent())
         for (Control* sibling : parent()->children())

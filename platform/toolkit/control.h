@@ -208,6 +208,9 @@ public:
     void set_value(bool value);
     const QString& caption() const { return caption_; }
 
+protected:
+    void apply_colors() override;
+
 private:
     void select();
     QString caption_;
