@@ -141,6 +141,10 @@ public:
     void draw_fix();
     void pip_fix();
     void auto_on_Click();
+    // A stamp position pick for the target in pick_mode; returns when the pick has ended.
+    void pick_position();
+    // A Pos label's release: the pick for its target, then the label's rest look.
+    void pos_MouseUp(tk::Label* label, int target);
     // The palette's own delay: pumps window events until `secs` seconds have passed.
     void wait(float secs);
     // Frequency page: each slider's label and update_interval; a slider's Change and Scroll are one handler.

@@ -6,10 +6,11 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "ftp_client.h"
-#include "gdi/gdi.h"
+#include "about.h"
 #include "platform/capture/capture.h"
 #include "platform/capture/gst_capture.h"
 #include "platform/help/help_window.h"
+#include "platform/pointer/pointer.h"
 #include "platform/sound/mixer.h"
 #include "platform/sound/sound_player.h"
 #include "program_end.h"
@@ -18,6 +19,8 @@
 #include "velmira.h"
 
 int main(int argc, char** argv) {
+    // The output picture gets a window of its own for the pointer's confinement; its siblings stay as they are.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
 
     tk::SystemClock clock;
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     capture::Clipboard clipboard;
     std::unique_ptr<capture::CaptureSystem> capture_system = capture::make_gstreamer_capture(clipboard);
     ftp::FtpClient ftp_client;
+    std::unique_ptr<pointer::Pointer> pointer = pointer::make_system_pointer();
 
     tk::Services services;
     services.clock = &clock;
@@ -38,11 +42,18 @@ int main(int argc, char** argv) {
     services.clipboard = &clipboard;
     services.launcher = &launcher;
     services.ftp = &ftp_client;
+    services.pointer = pointer.get();
 
     // Windows live until the process ends; the program ends through program_end, never by returning.
     auto* main_window = new vp::velmira(services);
-    main_window->st.app.screen_colors = gdi::device_colors();
     services.help = new help::HelpWindow(main_window->form->widget());
-    QTimer::singleShot(0, [main_window] { main_window->Form_Load(); });
+    // The splash is the first window: its load ends by loading the main window.
+    auto* splash = new vp::about(services, main_window->program_folder + QLatin1Char('/'));
+    main_window->splash = splash;
+    splash->load_main_window = [main_window, splash] {
+        main_window->st.app.screen_colors = splash->screen_colors;
+        main_window->Form_Load();
+    };
+    QTimer::singleShot(0, [splash] { splash->Form_Load(); });
     return app.exec();
 }

@@ -3,13 +3,9 @@
 
 namespace vp {
 
-void velmira::scrsave() {}
 void velmira::menu_ssettings_Click() {}
-void velmira::imgreset() {}
 
 // The autopilot's arming box.
 void toolbar::auto_on_Click() {}
-void velmira::show_quitform() {}
-void velmira::hide_quitform() {}
 
 }  // namespace vp

@@ -139,8 +139,10 @@ void velmira::Form_Unload() {
 }
 
 void velmira::shutdown() {
-    // A stamp position pick still running ends here, before anything else of the shutdown.
-    st.pick_mode = pick_none;
+    // A stamp position pick still running ends here, before anything else of the shutdown: the pointer is
+    // free again.
+    if (st.pick_mode != pick_none)
+        end_pick();
 
     set_status_text(QString());
     // Files are opened and closed within one step, so none is open here; the program end flushes.

@@ -5,11 +5,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "ab_vlpro.h"
+#include "about.h"
+#include "bigimage.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "gdi/gdi.h"
 #include "program_end.h"
 #include "pump.h"
+#include "quitform.h"
 #include "sound.h"
 #include "twips.h"
 
@@ -154,6 +158,7 @@ velmira::velmira(tk::Services& s)
     create_transfer_panel();
     create_effects_panel();
     create_history_strip();
+    create_pick_shapes();
     setup_ftp();
     driver_list = std::make_unique<vc_driver>(st.capture);
     vptime = std::make_unique<tk::Timer>("vptime", 100, true);
@@ -258,6 +263,9 @@ void velmira::create_menus() {
     menu("menu_format")->on_click = [this] { menu_format_Click(); };
     menu("menu_display")->on_click = [this] { menu_display_Click(); };
     menu("menu_prsm_dump")->on_click = [this] { menu_prsm_dump_Click(); };
+    menu("menu_fullscreen")->on_click = [this] { scrsave(); };
+    menu("menu_img_reset")->on_click = [this] { imgreset(); };
+    menu("menu_about_vpro")->on_click = [this] { menu_about_vpro_Click(); };
 }
 
 void velmira::load_pictures() {
@@ -309,7 +317,13 @@ void velmira::load_step() {
     toolbar->load_pictures(st.app.app_path);
     st.run.make_gif = false;
     st.run.running = false;
-    m1->set_picture(pics.panel);
+    // The splash hands its picture to the main panel and steps back.
+    m1->set_picture(splash ? splash->picture() : pics.panel);
+    if (splash) {
+        splash->form->set_topmost(false);
+        tk::pump();
+        splash->form->hide();
+    }
     for (const std::string& name : gdi::installed_font_names())
         fontlist->add_item(QString::fromStdString(name));
 
@@ -452,7 +466,7 @@ void velmira::init_stamp_fonts() {
 void velmira::enable_menus() {
     for (const char* name : kEnableOrder)
         menu(name)->set_enabled(true);
-    toolbar->form->set_picture(pics.panel);
+    toolbar->form->set_picture(m1->picture());
     const double main_top = screen_height_twips() / 2 - form->height() / 2;
     const double main_left = screen_width_twips() / 2 - form->width() / 2;
     toolbar->form->move(main_left + form->width() - kPaletteOffset, main_top);

@@ -14,12 +14,17 @@
 #include "form.h"
 #include "picture_box.h"
 #include "services.h"
+#include "shape.h"
 #include "shared_state.h"
 #include "toolbar.h"
 
 namespace vp {
 
 class picture_viewer_control;
+class about;
+class ab_vlpro;
+class quitform;
+class bigimage;
 
 class velmira {
 public:
@@ -122,6 +127,35 @@ public:
     void imgreset();                                    // imaging reset
     void show_quitform();                               // goodbye window: load and show it (its animation, sound)
     void hide_quitform();                               // goodbye window
+
+    // ---- splash, about box and goodbye window (about.cpp, ab_vlpro.cpp, quitform.cpp) ------------------
+    // The start splash that loaded this window; none when a test runs the load step on its own.
+    about* splash = nullptr;
+    void menu_about_vpro_Click();
+    std::unique_ptr<ab_vlpro> about_box;
+    std::unique_ptr<vp::quitform> goodbye;
+
+    // ---- full-screen view and zoom clicks (full_screen.cpp) --------------------------------------------
+    // Left raises the zoom step, right lowers it, within 1 to 9; every button rewrites status panel 5.
+    void zoom_click(int button);
+    std::unique_ptr<bigimage> full_screen_window;
+
+    // ---- stamp position picking (position_pick.cpp) -----------------------------------------------------
+    // Moves the pointer to (xvar, yvar) pixels of the control's window rectangle.
+    void PutCursor(tk::Control* hwnd, std::int16_t xvar, std::int16_t yvar);
+    void PicCopied_MouseDown(const tk::MouseEvent& e);
+    void PicCopied_MouseMove(const tk::MouseEvent& e);
+    // Confines the pointer to the output picture for a pick; released by end_pick.
+    void confine_pointer();
+    // Ends a running pick: pointer free and back to the arrow, frame and box hidden, no target.
+    void end_pick();
+    // The hatched frame around the output picture and the selection box inside it, shown during a pick;
+    // SB_TEXT measures a stamp's text in its font.
+    tk::Shape *fxfx = nullptr, *SB_SEL = nullptr;
+    tk::Label* SB_TEXT = nullptr;
+    // The server could not confine the pointer: the output picture holds the mouse and keeps the pointer
+    // inside itself.
+    bool pick_holds_mouse = false;
 
     // ---- GIF step (gif_step.cpp) ------------------------------------------------------------------------
     // PicCopied's Change handler: converts a frame marked by make_gif and writes VELCAP01.GIF.
@@ -281,6 +315,7 @@ private:
     bool pip_size_reported_ = false;
 
     void create_controls();
+    void create_pick_shapes();
     void create_transfer_panel();
     void create_effects_panel();
     void show_transfer_mode(transfer_mode mode);

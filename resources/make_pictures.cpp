@@ -1,5 +1,6 @@
-// Draws the program's pictures (panel background, status bar indicators, driver list background) as BMP
-// files into the folder given on the command line.
+// Draws the program's pictures (panel background, status bar indicators, driver list background, the art of
+// the splash, about and goodbye windows) as BMP files into the folder given on the command line.
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -89,6 +90,92 @@ QImage pilot(QColor c) {
     return img;
 }
 
+// ---- the splash, about and goodbye windows: our own abstract art ------------------------------------------
+
+QFont art_font(int pixels, bool bold, bool italic = false) {
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+// Deep blue ground with the panel's grid and a few rings of light: the splash's background, also the main
+// panel's. Taller than the splash, so the main panel is covered too.
+QImage splash_ground(int w, int h) {
+    QImage img = panel(w, h);
+    QPainter p(&img);
+    const QColor rings[] = {QColor(0, 0, 153), QColor(51, 0, 102), QColor(0, 51, 102)};
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 9; ++i) {
+        p.setPen(QPen(rings[i % 3], 2));
+        const int r = 40 + i * 26;
+        p.drawEllipse(QPoint(w - 60, 70), r, r);
+    }
+    return img;
+}
+
+// The program's icon: a lens of three rings on black.
+QImage program_icon(int size) {
+    QImage img = canvas(size, size, Qt::black);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    const QColor c[] = {QColor(0, 102, 204), QColor(0, 204, 204), QColor(255, 255, 255)};
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(c[i]);
+        const int inset = 2 + i * size / 6;
+        p.drawEllipse(inset, inset, size - 2 * inset, size - 2 * inset);
+    }
+    return img;
+}
+
+// Four small tiles of the about box: plain geometric shapes.
+QImage tile(int kind) {
+    QImage img = canvas(24, 24, Qt::black);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    switch (kind) {
+    case 0: p.setBrush(QColor(204, 0, 0)); p.drawEllipse(3, 3, 18, 18); break;
+    case 1: p.setBrush(QColor(0, 153, 0)); p.drawRect(4, 4, 16, 16); break;
+    case 2:
+        p.setBrush(QColor(255, 204, 0));
+        p.drawPolygon(QPolygon({QPoint(12, 2), QPoint(22, 21), QPoint(2, 21)}));
+        break;
+    default:
+        p.setBrush(QColor(0, 102, 255));
+        p.drawPolygon(QPolygon({QPoint(12, 2), QPoint(22, 12), QPoint(12, 22), QPoint(2, 12)}));
+        break;
+    }
+    return img;
+}
+
+// The credits panel's picture: coloured bars fanning out.
+QImage credits_picture(int w, int h) {
+    QImage img = canvas(w, h, Qt::black);
+    QPainter p(&img);
+    const QColor c[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(0, 255, 255),
+                        QColor(0, 0, 255)};
+    for (int i = 0; i < 5; ++i)
+        p.fillRect(i * w / 5, h - (i + 1) * h / 6, w / 5 - 2, (i + 1) * h / 6, c[i]);
+    return img;
+}
+
+// The goodbye window's picture: a low sun over a calm sea of light bands.
+QImage goodbye_picture(int w, int h) {
+    QImage img = canvas(w, h, Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 204, 51));
+    p.drawEllipse(QPoint(w / 2, h * 3 / 10), h / 6, h / 6);
+    const QColor bands[] = {QColor(204, 229, 255), QColor(153, 204, 255), QColor(102, 178, 255),
+                            QColor(51, 153, 255), QColor(0, 102, 204)};
+    const int sea = h * 9 / 20;
+    for (int i = 0; i < 5; ++i)
+        p.fillRect(0, sea + i * (h - sea) / 5, w, (h - sea) / 5 + 1, bands[i]);
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +200,15 @@ int main(int argc, char** argv) {
         {"autopicon", pilot(QColor(0, 204, 0))},
         {"autopicen", pilot(QColor(255, 204, 0))},
         {"autopicoff", pilot(QColor(153, 153, 153))},
+        {"splash", splash_ground(412, 420)},
+        {"vpicon", program_icon(32)},
+        {"vpicon16", program_icon(16)},
+        {"ab_pic1", tile(0)},
+        {"ab_pic2", tile(1)},
+        {"ab_pic3", tile(2)},
+        {"ab_pic4", tile(3)},
+        {"credspic", credits_picture(160, 96)},
+        {"quitpic", goodbye_picture(326, 219)},
     };
     for (const auto& [name, image] : pictures)
         if (!image.save(folder + QString::fromLatin1(name) + QStringLiteral(".bmp"), "BMP")) {

@@ -8,6 +8,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-tools
   libsodium-dev libasound2-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libxcb1-dev
   python3-pyftpdlib xvfb xauth x11-utils fonts-liberation fontconfig
   openbox xdotool
 )

@@ -166,6 +166,31 @@ void Control::apply_colors() {
 }
 
 void Control::zorder_front() { widget_->raise(); }
+void Control::zorder_back() { widget_->lower(); }
+
+void Control::grab_mouse() { widget_->grabMouse(); }
+void Control::release_mouse() {
+    if (QWidget::mouseGrabber() == widget_)
+        widget_->releaseMouse();
+}
+
+void Control::set_focus() {
+    if (widget_->focusPolicy() == Qt::NoFocus)
+        widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocus(Qt::OtherFocusReason);
+}
+
+bool Control::has_focus() const { return widget_->hasFocus(); }
+
+void Control::set_mouse_pointer(MousePointer p) {
+    mouse_pointer_ = p;
+    switch (p) {
+    case MousePointer::default_arrow: widget_->unsetCursor(); break;
+    case MousePointer::arrow: widget_->setCursor(Qt::ArrowCursor); break;
+    case MousePointer::crosshair: widget_->setCursor(Qt::CrossCursor); break;
+    case MousePointer::hourglass: widget_->setCursor(Qt::WaitCursor); break;
+    }
+}
 
 double Control::scale_per_pixel_x() const { return twips_per_pixel_x(); }
 double Control::scale_per_pixel_y() const { return twips_per_pixel_y(); }
@@ -234,6 +259,7 @@ Panel::Panel(Control* parent, QString name) : Control(parent, std::move(name), n
 }
 
 void Panel::set_picture(const QImage& picture) {
+    picture_ = picture;
     static_cast<PanelWidget*>(widget())->picture = picture;
     widget()->update();
 }
@@ -287,6 +313,7 @@ Label::Label(Control* parent, QString name, QString caption)
 
 void Label::set_caption(const QString& caption) {
     caption_ = caption;
+    fit_to_text();
     apply_caption();
 }
 
@@ -299,6 +326,21 @@ void Label::apply_caption() {
 void Label::apply_geometry() {
     Control::apply_geometry();
     apply_caption();
+}
+
+void Label::set_auto_size(bool on) {
+    auto_size_ = on;
+    fit_to_text();
+}
+
+// An auto-sizing label keeps its left and top and takes the extent of its caption in its font.
+void Label::fit_to_text() {
+    if (!auto_size_)
+        return;
+    const QFontMetrics metrics(font().to_qfont());
+    const int b = border_style() ? 2 : 0;
+    move(left(), top(), to_twips_x(metrics.horizontalAdvance(caption_) + b),
+         to_twips_y(metrics.height() + b));
 }
 
 void Label::set_alignment(Align a) {
@@ -315,6 +357,7 @@ void Label::set_transparent(bool t) {
 
 void Label::set_font(const FontSpec& f) {
     Control::set_font(f);
+    fit_to_text();
     apply_caption();
 }
 

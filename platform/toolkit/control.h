@@ -39,6 +39,9 @@ struct FontSpec {
 
 enum class MouseButton { left = 1, right = 2, middle = 4 };
 
+// Mouse pointer shapes by the toolkit's numbers.
+enum class MousePointer { default_arrow = 0, arrow = 1, crosshair = 2, hourglass = 11 };
+
 struct MouseEvent {
     int button = 1;     // MouseButton bits
     int shift = 0;      // 1 shift, 2 ctrl, 4 alt
@@ -92,6 +95,14 @@ public:
     virtual void set_font(const FontSpec& f);
 
     void zorder_front();
+    void zorder_back();
+    // Every mouse event of the program goes to this control until released.
+    void grab_mouse();
+    void release_mouse();
+    void set_focus();
+    bool has_focus() const;
+    MousePointer mouse_pointer() const { return mouse_pointer_; }
+    void set_mouse_pointer(MousePointer p);
 
     // Mouse events; any button presses, and the release goes to the pressed control.
     std::function<void(const MouseEvent&)> on_mouse_down, on_mouse_up, on_mouse_move;
@@ -124,6 +135,7 @@ private:
     bool enabled_ = true;
     int border_style_ = 0;
     bool click_on_release_ = false;
+    MousePointer mouse_pointer_ = MousePointer::default_arrow;
     Colorref back_color_ = 0x00C0C0C0;
     Colorref fore_color_ = 0x00000000;
     FontSpec font_;
@@ -136,9 +148,11 @@ public:
     void set_caption(const QString& caption) { caption_ = caption; }
     const QString& caption() const { return caption_; }
     void set_picture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
 
 private:
     QString caption_;
+    QImage picture_;
 };
 
 class Label : public Control {
@@ -153,13 +167,18 @@ public:
     void set_fore_color(Colorref c) override;
     // The caption as drawn: broken into lines at its blanks to fit the label's width.
     QString shown_text() const;
+    // Sizes itself to its caption in its font.
+    bool auto_size() const { return auto_size_; }
+    void set_auto_size(bool on);
 
 protected:
     void apply_geometry() override;
 
 private:
     void apply_caption();
+    void fit_to_text();
     QString caption_;
+    bool auto_size_ = false;
 };
 
 class CommandButton : public Control {

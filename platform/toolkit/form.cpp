@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "twips.h"
 #include "widgets_p.h"
 
@@ -128,15 +130,25 @@ void Form::set_caption(const QString& caption) {
 
 void Form::set_form_border(FormBorder b) {
     form_border_ = b;
-    apply_frame();
+    apply_window_flags();
 }
 
 void Form::set_control_box(bool on) {
     control_box_ = on;
-    apply_frame();
+    apply_window_flags();
 }
 
-void Form::apply_frame() {
+void Form::set_topmost(bool on) {
+    topmost_ = on;
+    apply_window_flags();
+}
+
+void Form::set_in_taskbar(bool on) {
+    in_taskbar_ = on;
+    apply_window_flags();
+}
+
+void Form::apply_window_flags() {
     Qt::WindowFlags flags = Qt::Window;
     switch (form_border_) {
     case FormBorder::none: flags |= Qt::FramelessWindowHint; break;
@@ -153,9 +165,30 @@ void Form::apply_frame() {
                    Qt::WindowMaximizeButtonHint);
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     }
+    // A tool window has no task bar entry.
+    if (!in_taskbar_ && form_border_ != FormBorder::fixed_tool)
+        flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
+    if (topmost_)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (widget()->windowFlags() == flags)
+        return;
+    // Changing the flags of a shown window hides it; it comes back where it was.
     widget()->setWindowFlags(flags);
     apply_geometry();
     widget()->setVisible(visible());
+}
+
+void Form::show_maximized() {
+    maximized_ = true;
+    Control::set_visible(true);
+    widget()->setMinimumSize(0, 0);
+    widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    widget()->showMaximized();
+}
+
+void Form::bring_to_front() {
+    widget()->raise();
+    widget()->activateWindow();
 }
 
 void Form::set_picture(const QImage& picture) {
@@ -164,7 +197,10 @@ void Form::set_picture(const QImage& picture) {
 }
 
 void Form::apply_geometry() {
-    const int w = to_pixels_x(width()), h = to_pixels_y(height());
+    // A window is never smaller than one pixel; a form shrunk to nothing (a growing splash) shows as a dot.
+    const int w = std::max(1, to_pixels_x(width())), h = std::max(1, to_pixels_y(height()));
+    if (maximized_)
+        return;  // the window manager owns the place and size of a maximised window
     widget()->move(to_pixels_x(left()), to_pixels_y(top()));
     if (form_border_ == FormBorder::sizable)
         widget()->resize(w, h);
@@ -172,7 +208,11 @@ void Form::apply_geometry() {
         widget()->setFixedSize(w, h);
 }
 
-void Form::set_visible(bool v) { Control::set_visible(v); }
+void Form::set_visible(bool v) {
+    if (!v)
+        maximized_ = false;
+    Control::set_visible(v);
+}
 
 void Form::user_close() {
     if (!control_box_)

@@ -79,6 +79,16 @@ public:
     void set_picture(const QImage& picture);
     const QImage& picture() const { return picture_; }
 
+    // Window layers and kinds. Each keeps the window's place and size and its visibility.
+    bool topmost() const { return topmost_; }
+    void set_topmost(bool on);
+    bool in_taskbar() const { return in_taskbar_; }
+    void set_in_taskbar(bool on);
+    // Shows the window maximised over the screen's work area.
+    void show_maximized();
+    // Raises the window above its siblings and gives it the keyboard.
+    void bring_to_front();
+
     // "Unload" hides the window: window objects live until the program ends.
     void unload() { hide(); }
     void set_visible(bool v) override;
@@ -101,13 +111,16 @@ protected:
 
 private:
     friend class MenuItem;
-    void apply_frame();
     QWidget* client_ = nullptr;
     QMenuBar* bar_ = nullptr;
     QString caption_;
     QImage picture_;
+    void apply_window_flags();
     FormBorder form_border_ = FormBorder::sizable;
     bool control_box_ = true;
+    bool topmost_ = false;
+    bool in_taskbar_ = true;
+    bool maximized_ = false;
     std::vector<MenuItem*> menus_;
     std::vector<MenuItem*> all_items_;
 };

@@ -15,6 +15,9 @@ class Help;
 namespace ftp {
 class FtpControl;
 }  // namespace ftp
+namespace pointer {
+class Pointer;
+}  // namespace pointer
 
 namespace tk {
 
@@ -36,6 +39,8 @@ struct Services {
     help::Help* help = nullptr;
     // The FTP client control the publishing turn drives; none ends every FTP run at once.
     ftp::FtpControl* ftp = nullptr;
+    // Pointer warp and confinement; none moves and confines nothing (the picture keeps the pointer inside).
+    pointer::Pointer* pointer = nullptr;
 };
 
 }  // namespace tk

@@ -1,0 +1,146 @@
+// A stamp position pick with real pointer events, under a virtual X server of its own: the pointer is
+// confined to the output picture during the pick and free after the click. Skipped (exit 77) when Xvfb or
+// xdotool is missing.
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pump.h"
+#include "screens_fixture.h"
+
+namespace {
+
+constexpr int kSkip = 77;
+constexpr qint64 kBoundMs = 20000;
+
+bool on_path(const char* program) {
+    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+pid_t xvfb_pid = -1;
+
+// Starts Xvfb on a free display; returns its number, or -1.
+int start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    xvfb_pid = fork();
+    if (xvfb_pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    return n > 0 ? std::atoi(buf) : -1;
+}
+
+void xdotool(const QString& args) {
+    const std::string cmd = "xdotool " + args.toStdString();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+struct PickX11 : ScreensFixture {
+    std::unique_ptr<pointer::Pointer> system_pointer = pointer::make_system_pointer();
+
+    void SetUp() override {
+        ScreensFixture::SetUp();
+        services.pointer = system_pointer.get();
+    }
+
+    bool wait_until(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > kBoundMs)
+                return false;
+            tk::pump_wait(20);
+        }
+        return true;
+    }
+};
+
+TEST_F(PickX11, PointerConfinedUntilTheClick) {
+    start();
+    QWidget* pic = win->PicCopied->widget();
+    ASSERT_TRUE(wait_until([&] {
+        return pic->window()->windowHandle() && pic->window()->windowHandle()->isExposed();
+    }));
+    const QRect area(pic->mapToGlobal(QPoint(0, 0)), pic->size());
+    const QPoint target = area.topLeft() + QPoint(17, 23);
+    const QPoint outside(area.right() + 150, area.bottom() + 150);
+
+    QPoint while_confined, after_warp;
+    bool confined = false, clicked = false;
+    QElapsedTimer bound;
+    bound.start();
+    hooked.on_grab = [&](int) {
+        if (!clicked) {
+            clicked = true;
+            confined = system_pointer->confined();
+            xdotool(QString("mousemove %1 %2").arg(outside.x()).arg(outside.y()));
+            while_confined = QCursor::pos();
+            xdotool(QString("mousemove %1 %2").arg(target.x()).arg(target.y()));
+            after_warp = QCursor::pos();
+            xdotool("click 1");
+        } else if (bound.elapsed() > kBoundMs) {
+            win->end_pick();  // the click never came: end it so the failure shows
+        }
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    hooked.on_grab = nullptr;
+
+    EXPECT_TRUE(confined);
+    EXPECT_TRUE(area.contains(while_confined)) << while_confined.x() << "," << while_confined.y();
+    EXPECT_EQ(after_warp, target);
+    EXPECT_EQ(win->st.imaging.time_stamp.x, 17);
+    EXPECT_EQ(win->st.imaging.time_stamp.y, 23);
+    EXPECT_FALSE(system_pointer->confined());
+
+    // Free again after the click.
+    xdotool(QString("mousemove %1 %2").arg(outside.x()).arg(outside.y()));
+    EXPECT_EQ(QCursor::pos(), outside);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!on_path("Xvfb") || !on_path("xdotool")) {
+        std::puts("skipped: Xvfb or xdotool is not installed");
+        return kSkip;
+    }
+    const int display = start_xvfb();
+    if (display < 0) {
+        std::puts("skipped: Xvfb did not start");
+        return kSkip;
+    }
+    const std::string name = ":" + std::to_string(display);
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = 1;
+    {
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+    return result;
+}
