@@ -121,6 +121,8 @@ public:
     void draw_fix();
     void pip_fix();
     void auto_on_Click();
+    // Binds the Autopilot page's scroll bars and AM/PM boxes to their handlers.
+    void init_autopilot_page();
     // The palette's own delay: pumps window events until `secs` seconds have passed.
     void wait(float secs);
     // Frequency page: each slider's label and update_interval; a slider's Change and Scroll are one handler.

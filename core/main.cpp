@@ -13,6 +13,7 @@
 #include "platform/sound/mixer.h"
 #include "platform/sound/sound_player.h"
 #include "program_end.h"
+#include "sealing.h"
 #include "services.h"
 #include "sound.h"
 #include "velmira.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     capture::Clipboard clipboard;
     std::unique_ptr<capture::CaptureSystem> capture_system = capture::make_gstreamer_capture(clipboard);
     ftp::FtpClient ftp_client;
+    seal::SodiumSealer sealer(seal::default_key_file());
 
     tk::Services services;
     services.clock = &clock;
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     services.clipboard = &clipboard;
     services.launcher = &launcher;
     services.ftp = &ftp_client;
+    services.sealer = &sealer;
 
     // Windows live until the process ends; the program ends through program_end, never by returning.
     auto* main_window = new vp::velmira(services);

@@ -5,10 +5,9 @@ namespace vp {
 
 void velmira::scrsave() {}
 void velmira::menu_ifx_Click() {}
-void velmira::menu_ssettings_Click() {}
 void velmira::imgreset() {}
 
-// Stamp switches and the autopilot's arming box.
+// Stamp switches.
 void toolbar::txtbox_fix() {}
 void toolbar::both_fix() {}
 void toolbar::timefix() {}
@@ -16,7 +15,6 @@ void toolbar::datefix() {}
 void toolbar::frame_fix() {}
 void toolbar::draw_fix() {}
 void toolbar::pip_fix() {}
-void toolbar::auto_on_Click() {}
 void velmira::show_quitform() {}
 void velmira::hide_quitform() {}
 

@@ -492,6 +492,14 @@ void ListBox::clear() {
     list->blockSignals(was);
 }
 
+int ListBox::index_at(double x, double y) const {
+    const auto* list = static_cast<const QListWidget*>(widget());
+    // Mouse events of a list come from its viewport, so the point is in the viewport's pixels.
+    const QPoint p(int(x / scale_per_pixel_x()), int(y / scale_per_pixel_y()));
+    const QModelIndex index = list->indexAt(p);
+    return index.isValid() ? index.row() : -1;
+}
+
 void ListBox::set_list_index(int index) {
     if (index < -1 || index >= list_count())
         throw PropertyError();

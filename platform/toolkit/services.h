@@ -15,6 +15,9 @@ class Help;
 namespace ftp {
 class FtpControl;
 }  // namespace ftp
+namespace seal {
+class Sealer;
+}  // namespace seal
 
 namespace tk {
 
@@ -36,6 +39,8 @@ struct Services {
     help::Help* help = nullptr;
     // The FTP client control the publishing turn drives; none ends every FTP run at once.
     ftp::FtpControl* ftp = nullptr;
+    // Seals the FTP password written into profiles; none makes every profile save and sealed load fail.
+    seal::Sealer* sealer = nullptr;
 };
 
 }  // namespace tk
