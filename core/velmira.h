@@ -76,6 +76,8 @@ public:
     void paint_pip_on_capture();
     void stamp();
     bool pip_switch_on() const;
+    // True when `fontname` is, letter for letter, one of the installed fonts in `fontlist`.
+    bool testfont(QString& fontname);
 
     // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
     // the area that owns the operation lands) ----------------------------------------------------------

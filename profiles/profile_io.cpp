@@ -119,14 +119,6 @@ void set_switch(toolbar& t, tk::PictureBox* button, int stored, void (toolbar::*
     (t.*toggle)();
 }
 
-// The first font of the face name's stamp line is kept when the face is installed.
-bool font_installed(velmira& w, const QString& face) {
-    for (const QString& name : w.fontlist->items())
-        if (name == face)
-            return true;
-    return false;
-}
-
 void apply_effect(velmira& w, const ProfileData& d) {
     imaging_settings& im = w.st.imaging;
     const std::pair<bool, image_fx> options[] = {{d.fx_none, image_fx::fx_normal},
@@ -199,7 +191,8 @@ void apply(velmira& w, const ProfileData& d, Kind kind) {
     for (std::size_t i = 0; i < stamps.size(); ++i) {
         const profiles::StampFont& f = d.fonts[i];
         stamp_settings& s = *stamps[i];
-        if (font_installed(w, f.name)) {
+        QString face = f.name;
+        if (w.testfont(face)) {
             s.font_name = f.name;
             s.font_size = f.size;
             s.font_bold = f.bold;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -120,8 +121,22 @@ struct LogFont {
     bool italic = false;
     bool underline = false;
     bool strike_out = false;
-    std::string face_name;
+    // Kept as handed over; the renderer has one character set and always renders outlines.
+    std::uint8_t char_set = 0;
+    std::uint8_t out_precision = 0;
+    std::uint8_t clip_precision = 0;
+    std::uint8_t quality = 0;
+    std::uint8_t pitch_and_family = 0;
+    std::string face_name;  // UTF-8
 };
+
+// Record field values the program uses.
+constexpr std::uint8_t ANSI_CHARSET = 0;
+constexpr std::uint8_t OUT_TT_PRECIS = 4;
+constexpr std::uint8_t CLIP_LH_ANGLES = 16;
+constexpr std::uint8_t PROOF_QUALITY = 2;
+constexpr int FW_NORMAL = 400;
+constexpr int FW_BOLD = 700;
 
 Handle CreateFontIndirect(const LogFont& font);
 // Fonts made and not yet deleted (for leak tests).
@@ -132,6 +147,8 @@ Colorref SetBkColor(Handle dc, Colorref color);    // opaque text background; re
 // Draws `text` (8-bit text in the system code page) with the selected font, no antialiasing: every ink
 // pixel is exactly the text colour mapped to the palette. Needs a QGuiApplication (fonts).
 bool TextOut(Handle dc, int x, int y, std::string_view text);
+// Text in the system code page (Windows-1252) as TextOut takes it; characters outside it become '?'.
+std::string to_system_text(const QString& text);
 
 // Installed font families plus the metric-compatible names fontconfig maps to installed fonts
 // ("Arial", "Times New Roman", "Courier New").

@@ -41,6 +41,11 @@ bool HandleTable::remove(Handle handle) {
     return true;
 }
 
+Handle HandleTable::stock_font() {
+    if (!get<FontObject>(stock_font_)) stock_font_ = add(FontObject{LogFont{}, std::nullopt});
+    return stock_font_;
+}
+
 QImage* HandleTable::dc_image(Handle dc) {
     DcObject* d = get<DcObject>(dc);
     if (!d) return nullptr;

@@ -55,8 +55,12 @@ public:
     QImage* dc_image(Handle dc);
 
     int live_fonts = 0;
+    // The system font every new device context starts with, so that selecting a made font back out
+    // restores a real font. Made on first use, never deleted, not counted among the live fonts.
+    Handle stock_font();
 
 private:
+    Handle stock_font_ = 0;
     struct Slot {
         std::uint16_t generation = 1;
         Object object;

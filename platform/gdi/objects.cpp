@@ -52,6 +52,7 @@ bool DeleteObject(Handle object) {
         return t.remove(object);
     }
     if (t.get<FontObject>(object)) {
+        if (object == t.stock_font()) return false;
         --t.live_fonts;
         return t.remove(object);
     }
@@ -62,6 +63,7 @@ Handle CreateCompatibleDC(Handle bitmap) {
     std::lock_guard lock(table().mutex);
     auto& t = table();
     DcObject dc;
+    dc.font = t.stock_font();
     if (bitmap != 0) {
         BitmapObject* b = t.get<BitmapObject>(bitmap);
         if (!b) return 0;

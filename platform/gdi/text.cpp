@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/gdi/font_names.h"
@@ -65,6 +66,21 @@ const QFont& default_font() {
 }
 
 }  // namespace
+
+std::string to_system_text(const QString& text) {
+    std::string out;
+    out.reserve(std::size_t(text.size()));
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.push_back(char(u));
+            continue;
+        }
+        const auto* hit = std::find(kCp1252High.begin(), kCp1252High.end(), u);
+        out.push_back(hit != kCp1252High.end() ? char(0x80 + (hit - kCp1252High.begin())) : '?');
+    }
+    return out;
+}
 
 bool TextOut(Handle dc, int x, int y, std::string_view text) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;

@@ -133,7 +133,13 @@ TEST_F(PaletteButtons, StampSwitchesKeepTheirBorderUnderThePointer) {
     press(at(bar->tlb_date));
     EXPECT_EQ(bar->tlb_date->border_style(), 0);
     release(at(bar->tlb_date));
-    EXPECT_EQ(bar->tlb_date->border_style(), 0);  // the toggle, not the pointer, decides
+    EXPECT_EQ(bar->tlb_date->border_style(), 1);  // the toggle, not the pointer, decides: now on
+    EXPECT_TRUE(bar->date_c->visible());
+    press(at(bar->tlb_date));
+    EXPECT_EQ(bar->tlb_date->border_style(), 1);
+    release(at(bar->tlb_date));
+    EXPECT_EQ(bar->tlb_date->border_style(), 0);
+    EXPECT_FALSE(bar->date_c->visible());
 }
 
 TEST_F(PaletteButtons, TipLineFollowsThePointer) {
