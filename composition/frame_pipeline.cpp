@@ -101,7 +101,7 @@ bool velmira::cmdgrab() {
             if (st.imaging.fx == image_fx::fx_hflip)
                 flip_horizontal();
             if (st.imaging.fx == image_fx::fx_rotate)
-                rotate_image(float(kPi / (360.0 / double(st.imaging.fx_degrees) / 2)));
+                rotate_image(*PicCapture, *picrotate, float(kPi / (360.0 / double(st.imaging.fx_degrees) / 2)));
             if (pip_switch_on())
                 PicPip->set_picture(picrotate->image());  // the inset shows the frame before any stamp
             if (st.imaging.draw.on)

@@ -2,6 +2,8 @@
 // imaging statistics. Positions are twips on the page.
 #include "toolbar.h"
 
+#include "platform/gdi/gdi.h"
+
 namespace vp {
 
 namespace {
@@ -123,14 +125,18 @@ struct ModeOption {
     tk::OptionButton* toolbar::*member;
     const char* name;
     const char* caption;
+    std::uint32_t rop;
 };
 
 // From the top, 300 twips apart.
 const ModeOption kModes[] = {
-    {&toolbar::im_copy, "im_copy", "Standard"},          {&toolbar::im_and, "im_and", "Overlay"},
-    {&toolbar::im_merge2, "im_merge2", "Merge image"},   {&toolbar::im_invert2, "im_invert2", "Invert image"},
-    {&toolbar::im_invert, "im_invert", "Negative start"}, {&toolbar::im_white, "im_white", "Fill white"},
-    {&toolbar::im_black, "im_black", "Fill black"},
+    {&toolbar::im_copy, "im_copy", "Standard", gdi::SRCCOPY},
+    {&toolbar::im_and, "im_and", "Overlay", gdi::SRCAND},
+    {&toolbar::im_merge2, "im_merge2", "Merge image", gdi::MERGEPAINT},
+    {&toolbar::im_invert2, "im_invert2", "Invert image", gdi::NOTSRCCOPY},
+    {&toolbar::im_invert, "im_invert", "Negative start", gdi::DSTINVERT},
+    {&toolbar::im_white, "im_white", "Fill white", gdi::WHITENESS},
+    {&toolbar::im_black, "im_black", "Fill black", gdi::BLACKNESS},
 };
 
 }  // namespace
@@ -200,7 +206,11 @@ void toolbar::create_images_page() {
         picture->tag = QString::fromUtf8(s.tag);
         // The pressed look: flat while pressed; the choice itself is made by the picture's own release.
         picture->on_mouse_down = [picture](const tk::MouseEvent&) { picture->set_border_style(0); };
-        picture->on_mouse_up = [picture](const tk::MouseEvent&) { picture->set_border_style(1); };
+        const int number = int(i) + 1;
+        if (number == int(std::size(kStampPictures)))
+            picture->on_mouse_up = [this](const tk::MouseEvent&) { Image9_MouseUp(); };
+        else
+            picture->on_mouse_up = [this, number](const tk::MouseEvent&) { stamp_picture_MouseUp(number); };
         this->*s.member = picture;
         stamp_pictures[i] = picture;
     }
@@ -213,6 +223,24 @@ void toolbar::create_image_mode_page() {
         this->*kModes[i].member = option;
     }
     im_copy->set_value(true);
+    for (const ModeOption& m : kModes) {
+        tk::OptionButton* option = this->*m.member;
+        option->on_click = [this, option] { image_mode_Click(option); };
+    }
+}
+
+tk::OptionButton* toolbar::image_mode_option(std::uint32_t rop) const {
+    for (const ModeOption& m : kModes)
+        if (m.rop == rop)
+            return this->*m.member;
+    return nullptr;
+}
+
+std::uint32_t toolbar::image_mode_of(const tk::OptionButton* option) const {
+    for (const ModeOption& m : kModes)
+        if (this->*m.member == option)
+            return m.rop;
+    return 0;
 }
 
 void toolbar::create_statistics_page() {

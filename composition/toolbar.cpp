@@ -78,6 +78,7 @@ const SwatchSpec kSwatches[] = {
     {&toolbar::frame_c, "frame_c", "Frame # color", kColumns[4], 0x00FF00FF},
 };
 constexpr double kSwatchTop = 1500, kEditorWidth = 375, kSwatchHeight = 195, kLabelHeight = 210;
+constexpr tk::Colorref kEditorText = 0x00FFFFFF;  // reads on the palette's dark background
 
 struct EditorLabelSpec {
     tk::Label* toolbar::*member;
@@ -128,7 +129,9 @@ const HolderSpec kHolders[] = {
 }  // namespace
 
 toolbar::toolbar(velmira& owner)
-    : vm(owner), form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")) {
+    : vm(owner),
+      form(std::make_unique<tk::Form>("toolbar", "Velmira PRO Controls")),
+      chooser(std::make_unique<tk::CommonDialog>("chooser", owner.services.dialogs)) {
     form->set_form_border(tk::FormBorder::fixed_tool);
     form->move(0, 0, kWidth, kDesignHeight);
     create_buttons();
@@ -138,6 +141,7 @@ toolbar::toolbar(velmira& owner)
     create_pages();
     wire_tips();
     wire_buttons();
+    wire_editors();
 }
 
 toolbar::~toolbar() = default;
@@ -185,6 +189,7 @@ void toolbar::create_editors() {
         label->set_border_style(1);
         label->set_alignment(tk::Label::kCenter);
         label->set_font(small_arial);
+        label->set_fore_color(kEditorText);
         label->tag = QString::fromUtf8(s.tip);
         label->hide();
         this->*s.member = label;
@@ -219,6 +224,8 @@ void toolbar::create_editors() {
     degree->move(1800, 0, 120, 195);
     sizebox = editor_box("sizebox", "Size", 0, tk::Label::kCenter, Slider6, "Slider6", 9, sizenum, "sizenum",
                          size_ok, "size_ok");
+    Slider4->set_steps(1, 30, 60);
+    Slider6->set_steps(1, 1, 2);
 }
 
 void toolbar::create_text_and_tip() {

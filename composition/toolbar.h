@@ -3,14 +3,17 @@
 // Every control is a public member under its own name; the palette keeps almost no state of its own.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "common_controls.h"
+#include "common_dialog.h"
 #include "control.h"
 #include "form.h"
 #include "picture_box.h"
@@ -72,6 +75,9 @@ public:
     tk::TextBox* s_txt = nullptr;
     tk::Label* tip = nullptr;
 
+    // The common dialog control of the colour and font editors and of the user-defined stamp.
+    std::unique_ptr<tk::CommonDialog> chooser;
+
     // ---- picture holders, never shown ------------------------------------------------------------------
     // th1's tag is the freeze blink phase ("1" at start).
     tk::PictureBox *th1 = nullptr, *th2 = nullptr, *pauseylo = nullptr, *pausenor = nullptr, *sndon = nullptr,
@@ -104,6 +110,21 @@ public:
     // Image Mode page.
     tk::OptionButton *im_copy = nullptr, *im_and = nullptr, *im_merge2 = nullptr, *im_invert2 = nullptr,
                      *im_invert = nullptr, *im_white = nullptr, *im_black = nullptr;
+    // Click of an Image Mode option: when it is now selected, draw.rop := its raster operation.
+    void image_mode_Click(tk::OptionButton* option);
+    // The option of a raster operation, nullptr when no option has it (loaders select it; a value without
+    // an option leaves the options as they were).
+    tk::OptionButton* image_mode_option(std::uint32_t rop) const;
+    // The raster operation of an option (0 for any other control).
+    std::uint32_t image_mode_of(const tk::OptionButton* option) const;
+
+    // Images page. Release of stamp picture `number` (1 to 17): draw.pic := number.
+    void stamp_picture_MouseUp(int number);
+    // Release of Image9: the user-defined stamp from a file chosen in the chooser's file-open dialog.
+    void Image9_MouseUp();
+    // Reads a picture file for the user-defined stamp; a null image when it is no picture this program
+    // takes (unreadable, empty, cut short, or too large to stamp).
+    static QImage read_user_stamp(const QString& path);
 
     // Statistics page.
     tk::Label *k_colors = nullptr, *k_singletons = nullptr, *qz_syscolors = nullptr;
@@ -153,6 +174,18 @@ public:
     // The tab strip's Click: the selected tab's page to the front.
     void tabstrip_Click();
 
+    // ---- stamp editors (stamp_editors.cpp) ---------------------------------------------------------------
+    // The MouseUp handlers of each text stamp's colour swatch, "Font" label and "Rot" label.
+    void color_MouseUp(tk::PictureBox* swatch);
+    void font_MouseUp(tk::Label* label);
+    void rot_MouseUp(tk::Label* label);
+    void Slider4_Change();
+    void rot_ok_Click();
+    void pip_s_MouseUp();
+    void Slider6_Change();
+    void size_ok_MouseUp();
+    void s_txt_KeyPress(int& KeyAscii);
+
 private:
     void create_buttons();
     void create_editors();
@@ -166,6 +199,7 @@ private:
     void create_statistics_page();
     void wire_tips();
     void wire_buttons();
+    void wire_editors();
     void command_released(const Command& c);
     // Controls whose tag is their tip.
     std::vector<tk::Control*> tipped_;

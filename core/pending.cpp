@@ -4,7 +4,6 @@
 namespace vp {
 
 void velmira::scrsave() {}
-void velmira::menu_ifx_Click() {}
 void velmira::imgreset() {}
 
 void velmira::show_quitform() {}

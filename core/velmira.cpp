@@ -149,6 +149,7 @@ velmira::velmira(tk::Services& s)
     create_controls();
     create_menus();
     create_transfer_panel();
+    create_effects_panel();
     create_history_strip();
     create_profile_panels();
     setup_ftp();

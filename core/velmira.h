@@ -69,15 +69,40 @@ public:
     // ---- frame composition steps (composition/) -------------------------------------------------------
     void flip_vertical();
     void flip_horizontal();
-    void rotate_image(float radians);
+    // Turns `source` by `a` radians anticlockwise into `destination`, writing only the square about the
+    // destination's centre that the turn covers.
+    void rotate_image(tk::PictureBox& source, tk::PictureBox& destination, float a);
     void stamp_image_on_rotated();
     void stamp_image_on_capture();
     void paint_pip_on_rotated();
     void paint_pip_on_capture();
+    // The shared steps of the twins above, onto PicCapture or picrotate.
+    void stamp_image_on(tk::PictureBox& target);
+    void paint_pip_on(tk::PictureBox& target);
     void stamp();
     bool pip_switch_on() const;
     // True when `fontname` is, letter for letter, one of the installed fonts in `fontlist`.
     bool testfont(QString& fontname);
+
+    // ---- image effects panel (composition/effects_panel.cpp) -------------------------------------------
+    // The option buttons and the slider are the effect choice and its angle; st.imaging.fx and fx_degrees
+    // follow every change of them, whoever makes it.
+    tk::PictureBox* m8 = nullptr;
+    tk::Label *Label40 = nullptr, *Label20 = nullptr, *Label23 = nullptr;
+    tk::OptionButton *none = nullptr, *vflip = nullptr, *hflip = nullptr, *r_rot = nullptr;
+    tk::Slider* rot = nullptr;
+    tk::CommandButton* Command1 = nullptr;
+    void m8_GotFocus();
+    void Command1_Click();
+    // Esc (27) in the panel's options, its button or its slider: swallowed, and the panel hides.
+    void effects_KeyPress(int& KeyAscii);
+    void none_Click();
+    void hflip_Click();
+    void vflip_Click();
+    void r_rot_Click();
+    void rot_Change();
+    // Label20 := the slider's value as signed number text, then " Deg.".
+    void show_rotation_degrees();
 
     // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
     // the area that owns the operation lands) ----------------------------------------------------------
@@ -281,8 +306,14 @@ public:
     static constexpr double kPaletteOffset = 1560;
 
 private:
+    // The cacheKey of the stamp picture Picpaste holds, 0 when none was assigned.
+    qint64 picpaste_source_key_ = 0;
+    // An out-of-range inset size has been logged; cleared by the next frame with a good size.
+    bool pip_size_reported_ = false;
+
     void create_controls();
     void create_transfer_panel();
+    void create_effects_panel();
     void show_transfer_mode(transfer_mode mode);
     void create_history_strip();
     void create_menus();

@@ -75,11 +75,11 @@ ProfileData snapshot(velmira& w) {
         d.fonts[i] = {stamps[i]->font_name, stamps[i]->font_size, stamps[i]->font_bold, stamps[i]->font_italic};
         d.colors[i] = std::int32_t(stamps[i]->color);
     }
-    d.fx_none = im.fx == image_fx::fx_normal;
-    d.fx_hflip = im.fx == image_fx::fx_hflip;
-    d.fx_vflip = im.fx == image_fx::fx_vflip;
-    d.fx_rotate = im.fx == image_fx::fx_rotate;
-    d.fx_degrees = im.fx_degrees;
+    d.fx_none = w.none->value();
+    d.fx_hflip = w.hflip->value();
+    d.fx_vflip = w.vflip->value();
+    d.fx_rotate = w.r_rot->value();
+    d.fx_degrees = std::int16_t(w.rot->value());
     d.text_on = t.Picture28->border_style();
     d.stamp_text = t.s_txt->text();
     d.both_on = t.tlb_both->border_style();
@@ -119,16 +119,14 @@ void set_switch(toolbar& t, tk::PictureBox* button, int stored, void (toolbar::*
     (t.*toggle)();
 }
 
+// The effects panel's options in the file's order (the later "True" wins), then the angle slider.
 void apply_effect(velmira& w, const ProfileData& d) {
-    imaging_settings& im = w.st.imaging;
-    const std::pair<bool, image_fx> options[] = {{d.fx_none, image_fx::fx_normal},
-                                                 {d.fx_hflip, image_fx::fx_hflip},
-                                                 {d.fx_vflip, image_fx::fx_vflip},
-                                                 {d.fx_rotate, image_fx::fx_rotate}};
-    for (const auto& [selected, fx] : options)
-        if (selected)
-            im.fx = fx;
-    im.fx_degrees = d.fx_degrees;
+    w.none->set_value(d.fx_none);
+    w.hflip->set_value(d.fx_hflip);
+    w.vflip->set_value(d.fx_vflip);
+    w.r_rot->set_value(d.fx_rotate);
+    w.rot->set_value(d.fx_degrees);
+    w.show_rotation_degrees();
 }
 
 void apply_image_mode(velmira& w, std::int32_t rop) {

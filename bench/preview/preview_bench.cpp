@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -128,6 +129,83 @@ void frame_cost(Program& program, const char* size) {
                 size, own[own.size() / 2]);
 }
 
+// Every overlay on, through the palette's own switches: the five text stamps (the time stamp turned by 30
+// degrees), the picture stamp in "Overlay" mode, the inset at three tenths and the frame rotated by 30 degrees.
+void all_overlays_on(Program& program) {
+    auto& win = *program.win;
+    vp::toolbar& bar = *win.toolbar;
+    for (void (vp::toolbar::*toggle)() : {&vp::toolbar::txtbox_fix, &vp::toolbar::both_fix, &vp::toolbar::timefix,
+                                          &vp::toolbar::datefix, &vp::toolbar::frame_fix, &vp::toolbar::draw_fix,
+                                          &vp::toolbar::pip_fix})
+        (bar.*toggle)();
+    bar.s_txt->set_text(QStringLiteral("Bench stamp"));
+    const std::int16_t rows[] = {10, 40, 70, 100, 130};
+    vp::stamp_settings* stamps[] = {&win.st.imaging.text_stamp, &win.st.imaging.both_stamp,
+                                    &win.st.imaging.time_stamp, &win.st.imaging.date_stamp,
+                                    &win.st.imaging.frame_stamp};
+    for (std::size_t i = 0; i < std::size(stamps); ++i) {
+        stamps[i]->x = 10;
+        stamps[i]->y = rows[i];
+    }
+    win.st.imaging.time_stamp.x = 300;
+    win.st.imaging.time_stamp.y = 300;
+    win.st.imaging.time_stamp.rotation = 30;
+    bar.Image2->on_mouse_up(tk::MouseEvent{});  // picture 7, the large colour bars
+    bar.im_and->set_value(true);
+    win.st.imaging.draw.x = 200 * 15;
+    win.st.imaging.draw.y = 120 * 15;
+    win.st.imaging.pip = {400, 20, 3};
+    win.r_rot->set_value(true);
+    win.rot->set_value(30);
+}
+
+void all_overlays_off(Program& program) {
+    auto& win = *program.win;
+    vp::toolbar& bar = *win.toolbar;
+    for (void (vp::toolbar::*toggle)() : {&vp::toolbar::txtbox_fix, &vp::toolbar::both_fix, &vp::toolbar::timefix,
+                                          &vp::toolbar::datefix, &vp::toolbar::frame_fix, &vp::toolbar::draw_fix,
+                                          &vp::toolbar::pip_fix})
+        (bar.*toggle)();
+    win.none->set_value(true);
+}
+
+double median_ms(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The composing steps alone on the frame in PicCapture (no grab, no hand-over): the rotation, and every
+// overlay in the pipeline's order.
+void overlay_cost(Program& program) {
+    auto& win = *program.win;
+    constexpr int kRuns = 300;
+    const auto time = [&](const std::function<void()>& step) {
+        for (int i = 0; i < 10; ++i) step();
+        std::vector<double> ms;
+        for (int i = 0; i < kRuns; ++i) {
+            const auto t0 = steady::now();
+            step();
+            ms.push_back(std::chrono::duration<double, std::milli>(steady::now() - t0).count());
+        }
+        return median_ms(ms);
+    };
+    const float angle = float(3.14159265359 * 30 / 180);
+    const double rotation = time([&] { win.rotate_image(*win.PicCapture, *win.picrotate, angle); });
+    const double all = time([&] {
+        win.rotate_image(*win.PicCapture, *win.picrotate, angle);
+        win.PicPip->set_picture(win.picrotate->image());
+        win.stamp_image_on_rotated();
+        win.paint_pip_on_rotated();
+        win.st.capture.stamp_target = win.picrotate;
+        win.stamp();
+        win.st.capture.stamp_target = nullptr;
+    });
+    std::printf("  %dx%d rotation by 30 degrees: median %.2f ms per frame\n", win.PicCapture->picture().width(),
+                win.PicCapture->picture().height(), rotation);
+    std::printf("  %dx%d every overlay (rotation, picture stamp, inset, five text stamps): median %.2f ms\n",
+                win.PicCapture->picture().width(), win.PicCapture->picture().height(), all);
+}
+
 void cpu_share(Program& program, const char* what, double seconds) {
     auto& win = *program.win;
     win.st.capture.zoom = 1;
@@ -164,6 +242,11 @@ int main(int argc, char** argv) {
             frame_cost(unpaced, "320x240");
             unpaced.choose_size(2);
             frame_cost(unpaced, "640x480");
+            std::printf("Every overlay on (five text stamps, one rotated; picture stamp; inset; rotation 30):\n");
+            all_overlays_on(unpaced);
+            frame_cost(unpaced, "640x480");
+            overlay_cost(unpaced);
+            all_overlays_off(unpaced);
         }
         {
             Program paced(false);
@@ -174,6 +257,9 @@ int main(int argc, char** argv) {
             paced.win->st.capture.frozen = false;
             paced.choose_size(2);
             cpu_share(paced, "  640x480 live preview", 5.0);
+            all_overlays_on(paced);
+            cpu_share(paced, "  640x480 every overlay on", 5.0);
+            all_overlays_off(paced);
             // The device gone: every turn is a failed grab (and an error line).
             paced.capture_system->SendMessage(capture::Hwnd(std::uint32_t(paced.win->st.capture.hCapWnd)),
                                               capture::WM_CAP_DRIVER_DISCONNECT, 0, 0);

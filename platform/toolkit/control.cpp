@@ -309,6 +309,14 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     });
 }
 
+// The style fills an option whose text is light with the button colour: the back colour is that too.
+void OptionButton::apply_colors() {
+    Control::apply_colors();
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::Button, to_qcolor(back_color()));
+    widget()->setPalette(p);
+}
+
 void OptionButton::select() {
     if (parent())
         for (Control* sibling : parent()->children())
@@ -563,6 +571,16 @@ void Slider::set_range(int min, int max) {
     s->blockSignals(was);
     if (value_ < min || value_ > max)
         set_value(value_ < min ? min : max);
+}
+
+void Slider::set_steps(int small_change, int large_change, int tick_every) {
+    auto* s = static_cast<QAbstractSlider*>(widget());
+    s->setSingleStep(small_change);
+    s->setPageStep(large_change);
+    if (auto* slider = qobject_cast<QSlider*>(s)) {
+        slider->setTickInterval(tick_every);
+        slider->setTickPosition(tick_every > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
+    }
 }
 
 void Slider::user_moved(int value) {

@@ -189,6 +189,9 @@ public:
     void set_value(bool value);
     const QString& caption() const { return caption_; }
 
+protected:
+    void apply_colors() override;
+
 private:
     void select();
     QString caption_;
@@ -255,6 +258,8 @@ public:
     int min() const { return min_; }
     int max() const { return max_; }
     void set_range(int min, int max);
+    // Keyboard and click steps, and a tick mark every `tick_every` values (0: none).
+    void set_steps(int small_change, int large_change, int tick_every);
     std::function<void()> on_change;
 
 private:

@@ -124,7 +124,7 @@ QString FakeDialogs::inputbox(const QString& prompt, const QString& title, const
 }
 
 bool FakeDialogs::choose_color(std::uint32_t* color) {
-    calls.push_back({"color", {}, 0, {}});
+    calls.push_back({"color", {}, 0, {}, *color, {}, {}});
     if (color_answers.empty())
         return false;
     *color = color_answers.front();
@@ -133,7 +133,7 @@ bool FakeDialogs::choose_color(std::uint32_t* color) {
 }
 
 bool FakeDialogs::choose_font(FontChoice* font) {
-    calls.push_back({"font", font->name, 0, {}});
+    calls.push_back({"font", font->name, 0, {}, 0, *font, {}});
     if (font_answers.empty())
         return false;
     *font = font_answers.front();
@@ -142,7 +142,7 @@ bool FakeDialogs::choose_font(FontChoice* font) {
 }
 
 bool FakeDialogs::open_file(const FileFilter& filter, QString* path) {
-    calls.push_back({"open", filter.filter, 0, filter.title});
+    calls.push_back({"open", filter.filter, 0, filter.title, 0, {}, filter.folder});
     if (file_answers.empty())
         return false;
     *path = file_answers.front();

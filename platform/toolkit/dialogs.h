@@ -69,6 +69,10 @@ public:
         QString text;      // prompt, or the pop-up menu's name
         int style = 0;
         QString title;
+        // What the dialog was opened on: the colour, the font, the starting folder.
+        std::uint32_t color = 0;
+        FontChoice font;
+        QString folder;
     };
 
     int msgbox(const QString& prompt, int style, const QString& title) override;

@@ -110,11 +110,48 @@ TEST(Fonts, MadeAndDeletedAreCounted) {
     EXPECT_EQ(gdi::live_font_count(), before + 2);
     // A font selected into a DC is counted until it is deleted, drawing or not.
     Surface s(10, 10, kWhite);
-    EXPECT_EQ(gdi::SelectObject(s.dc, fonts[1]), 0u);
+    const gdi::Handle system_font = gdi::SelectObject(s.dc, fonts[1]);
+    EXPECT_NE(system_font, 0u);  // a new DC starts with the system font
     EXPECT_EQ(gdi::SelectObject(s.dc, fonts[2]), fonts[1]);
     for (std::size_t i = 1; i < fonts.size(); ++i) EXPECT_TRUE(gdi::DeleteObject(fonts[i]));
     EXPECT_EQ(gdi::live_font_count(), before);
     EXPECT_TRUE(gdi::TextOut(s.dc, 0, 0, "x"));  // a deleted selected font falls back to the default
+}
+
+TEST(Fonts, SystemFontIsSelectedBackAndNeverDeleted) {
+    Surface plain(60, 20, kWhite), restored(60, 20, kWhite);
+    const auto write = [](const Surface& s) {
+        gdi::SetTextColor(s.dc, 0x000000);
+        gdi::SetBkMode(s.dc, gdi::TRANSPARENT);
+        ASSERT_TRUE(gdi::TextOut(s.dc, 1, 1, "Sys 12"));
+    };
+    write(plain);
+    const gdi::Handle made = gdi::CreateFontIndirect(arial(18, 900));
+    const gdi::Handle system_font = gdi::SelectObject(restored.dc, made);
+    EXPECT_EQ(gdi::SelectObject(restored.dc, system_font), made);
+    EXPECT_TRUE(gdi::DeleteObject(made));
+    write(restored);
+    EXPECT_EQ(plain.pixels(), restored.pixels());
+    const int fonts = gdi::live_font_count();
+    EXPECT_FALSE(gdi::DeleteObject(system_font));
+    EXPECT_EQ(gdi::live_font_count(), fonts);
+    Surface later(5, 5, kWhite);
+    EXPECT_EQ(gdi::SelectObject(later.dc, system_font), system_font);  // still every DC's start font
+}
+
+TEST(Text, SystemCodePageOfProgramText) {
+    struct Case {
+        QString text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Gate 7\r\n"), "Gate 7\r\n"},
+        {QString::fromUtf8("\u00e9\u00fc\u00ff\u00a0"), "\xE9\xFC\xFF\xA0"},
+        {QString::fromUtf8("\u20ac\u2122\u0178"), "\x80\x99\x9F"},  // the code page's own 0x80-0x9F
+        {QString::fromUtf8("\u2713\u4e2d"), "??"},
+        {QString(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gdi::to_system_text(c.text), c.bytes) << c.text.toStdString();
 }
 
 TEST(Fonts, MetricCompatibleNamesAreListedAndUsable) {

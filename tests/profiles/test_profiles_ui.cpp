@@ -43,8 +43,8 @@ void set_everything(velmira& w, int frame_on) {
         stamps[i].second->set_back_color(s.color);
         s.rotation = std::int16_t(10 * i - 5);
     }
-    im.fx = vp::image_fx::fx_vflip;
-    im.fx_degrees = 45;
+    w.vflip->set_value(true);
+    w.rot->set_value(45);
     t.txtbox_fix();  // on
     t.s_txt->set_text("Line one\r\nLine, two\r\n*three");
     t.both_fix();    // on
@@ -106,6 +106,11 @@ TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     EXPECT_EQ(win->toolbar->Slider6->value(), 4);
     EXPECT_EQ(win->toolbar->date_c->back_color(), 0x102030u * 2);
     EXPECT_TRUE(win->toolbar->im_and->value());
+    EXPECT_EQ(win->st.imaging.draw.rop, std::uint32_t(vp::SRCAND));
+    EXPECT_TRUE(win->vflip->value());
+    EXPECT_EQ(win->st.imaging.fx, vp::image_fx::fx_vflip);
+    EXPECT_EQ(win->st.imaging.fx_degrees, 45);
+    EXPECT_EQ(win->Label20->caption(), " 45 Deg.");
     // Saved again from the loaded settings: the same file (the sealed password differs by its nonce only).
     win->profile_name->set_text("Lobby");
     win->write_profile("C.VLP");
@@ -127,6 +132,24 @@ TEST_F(ProfilesUi, FrameStampOnRestartsTheCountAndOffKeepsIt) {
         EXPECT_EQ(win->toolbar->tlb_pip->border_style(), 1);
         restart();
     }
+}
+
+TEST_F(ProfilesUi, LaterOfTwoSelectedEffectsWinsAndAnUnknownRopKeepsTheOption) {
+    win->profile_name->set_text("Fx");
+    win->write_profile("X.VLP");
+    QList<QByteArray> lines = file("X.VLP").split('\n');
+    lines[56] = "True\r";   // Horiz. Flip
+    lines[58] = "True\r";   // Rotate
+    lines[29] = " 12345 \r";  // no raster operation
+    put("X.VLP", lines.join('\n'));
+    win->toolbar->im_black->set_value(true);
+    win->load_profile("X.VLP");
+    EXPECT_TRUE(win->r_rot->value());
+    EXPECT_FALSE(win->hflip->value());
+    EXPECT_EQ(win->st.imaging.fx, vp::image_fx::fx_rotate);
+    EXPECT_TRUE(win->rot->enabled());
+    EXPECT_EQ(win->st.imaging.draw.rop, 12345u);
+    EXPECT_TRUE(win->toolbar->im_black->value());
 }
 
 TEST_F(ProfilesUi, EmptyStampTextIsSavedAsABlankThatTheBoxKeeps) {
