@@ -34,7 +34,7 @@ const PanelText kSaveTexts[] = {
     {"Label11", "For best usage, note the device used, as well as special settings.", 120, 780, 4575, kWhite,
      tk::Label::kLeft},
     {"Label13", "Some examples:", 120, 1680, 1200, kWhite, tk::Label::kLeft},
-    {"Label14", "cam.example.net [30 sec] USB camera - time stamp", 1320, 1680, 3375, kGreen, tk::Label::kLeft},
+    {"Label14", "cam.example.net [30 sec] USB cam - time stamp", 1320, 1680, 3375, kGreen, tk::Label::kLeft},
     {"Label15", "intranet lobby [5 min] test pattern - date and time", 1320, 1920, 3375, kGreen, tk::Label::kLeft},
     {"Label18", "ftp.mysite.org [1 hr] security cam - inverted stamp", 1320, 2160, 3375, kGreen, tk::Label::kLeft},
 };
