@@ -483,7 +483,7 @@ ListBox::ListBox(Control* parent, QString name)
         index_ = row;
         guarded(on_click);
     });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, widget(), [this](QListWidgetItem*) { guarded(on_dbl_click); });
+    // DblClick comes from the widget's own double-click forwarding, once per double click.
 }
 
 void ListBox::add_item(const QString& item) {

@@ -82,6 +82,18 @@ struct ProfilesFixture : CoreFixture {
         QCoreApplication::sendEvent(w->viewport(), &release);
     }
 
+    // The user's double click on entry `row`.
+    static void double_click(tk::ListBox* list, int row) {
+        auto* w = static_cast<QListWidget*>(list->widget());
+        const QPoint at = w->visualItemRect(w->item(row)).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, w->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w->viewport(), &e);
+        }
+    }
+
     int msgboxes_with(const QString& text) const {
         int n = 0;
         for (const auto& c : dialogs.calls)

@@ -453,10 +453,12 @@ TEST_F(ProfilesUi, PresetSelectAsksAndLoads) {
     run_panel([&] { win->presetz(); }, [&] {
         win->preset_ok->click();
         EXPECT_TRUE(win->pset_mgr->visible());
-        win->pset_select->on_dbl_click();
+        double_click(win->pset_select, 0);
     });
     EXPECT_EQ(win->toolbar->s_txt->text(), "preset text");
+    ASSERT_EQ(dialogs.calls.size(), 2u);  // Select, then the double click: one question each
     EXPECT_EQ(dialogs.calls[0].text, "Load selected profile?");
+    EXPECT_EQ(dialogs.calls[1].text, "Load selected profile?");
 }
 
 }  // namespace
