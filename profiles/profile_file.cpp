@@ -469,17 +469,11 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, const W
     bool ok = write_all(ops, fd, bytes) == 0 && ops.fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.constData(), target.constData()) == 0;
-    if (!ok) {
+    // The folder is not flushed as well: a crash before the rename reaches the disk leaves the old file whole,
+    // and a save stays within a few milliseconds.
+    if (!ok)
         unlink(temp.constData());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dir = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    return ok;
 }
 
 // ---- names ---------------------------------------------------------------------------------------------

@@ -131,8 +131,8 @@ struct WriteOps {
     static WriteOps system();
 };
 
-// Writes a temporary file beside `path`, flushes it to disk and renames it over `path`. A failure leaves the
-// old file whole and no temporary file behind.
+// Writes a temporary file beside `path`, flushes it to disk and renames it over `path`: `path` holds the old
+// file or the new one, whole, at every moment. A failure leaves the old file and no temporary file behind.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, const WriteOps& ops);
 
 // The saving clock's name: month and day without "-" and zeros, hour and minute without ":" and zeros.

@@ -85,6 +85,16 @@ int main(int argc, char** argv) {
         write_ms.push_back(ms_since(t0));
     }
     std::printf("  of which sealing: %.3f ms, flushed write: %.3f ms\n", median(seal_ms), median(write_ms));
+    // The same save with the disk flush left out: what the program itself spends.
+    std::vector<double> unflushed;
+    win.write_ops.fsync = [](int) { return 0; };
+    for (int i = 0; i < 200; ++i) {
+        const auto t0 = steady::now();
+        win.write_profile("bench.VLP");
+        unflushed.push_back(ms_since(t0));
+    }
+    win.write_ops = profiles::WriteOps::system();
+    std::printf("  save without the disk flush: %.3f ms\n", median(unflushed));
     std::printf("load one profile: %.3f ms (median of %zu)\n", median(load), load.size());
 
     for (int i = 0; i < 1000; ++i) {
