@@ -145,6 +145,8 @@ public:
     void pick_position();
     // A Pos label's release: the pick for its target, then the label's rest look.
     void pos_MouseUp(tk::Label* label, int target);
+    // Binds the Autopilot page's scroll bars and AM/PM boxes to their handlers.
+    void init_autopilot_page();
     // The palette's own delay: pumps window events until `secs` seconds have passed.
     void wait(float secs);
     // Frequency page: each slider's label and update_interval; a slider's Change and Scroll are one handler.

@@ -14,6 +14,7 @@
 #include "platform/sound/mixer.h"
 #include "platform/sound/sound_player.h"
 #include "program_end.h"
+#include "sealing.h"
 #include "services.h"
 #include "sound.h"
 #include "velmira.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<capture::CaptureSystem> capture_system = capture::make_gstreamer_capture(clipboard);
     ftp::FtpClient ftp_client;
     std::unique_ptr<pointer::Pointer> pointer = pointer::make_system_pointer();
+    seal::SodiumSealer sealer(seal::default_key_file());
 
     tk::Services services;
     services.clock = &clock;
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     services.launcher = &launcher;
     services.ftp = &ftp_client;
     services.pointer = pointer.get();
+    services.sealer = &sealer;
 
     // Windows live until the process ends; the program ends through program_end, never by returning.
     auto* main_window = new vp::velmira(services);

@@ -108,6 +108,10 @@ void velmira::end_run() {
         statusupd(QStringLiteral("SYS: Autopilot OFF"));
         status->set_panel_picture(panel_autopilot, pics.autopicoff);
     }
+    finish_run();
+}
+
+void velmira::finish_run() {
     // Reads the FTP control's state and closes a session that is open ("SYS: Closing connection.").
     if (st.transfer.mode == transfer_mode::inter_a)
         ftp_close_session();

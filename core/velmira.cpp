@@ -159,11 +159,13 @@ velmira::velmira(tk::Services& s)
     create_effects_panel();
     create_history_strip();
     create_pick_shapes();
+    create_profile_panels();
     setup_ftp();
     driver_list = std::make_unique<vc_driver>(st.capture);
     vptime = std::make_unique<tk::Timer>("vptime", 100, true);
     vptime->on_tick = [this] { vptime_Timer(); };
     init_run_control();
+    toolbar->init_autopilot_page();
 }
 
 velmira::~velmira() = default;
@@ -389,37 +391,6 @@ void velmira::load_step() {
     enable_menus();
 }
 
-void velmira::count_profiles_and_presets() {
-    const QDir folder(st.app.app_path);
-    const auto count = [&](const char* pattern) {
-        return folder.entryList({QString::fromLatin1(pattern)}, QDir::Files).size();
-    };
-    const qsizetype profiles = count("*.VLP");
-    if (profiles > 0) {
-        statusupd(QStringLiteral("SYS: %1 profiles detected").arg(profiles));
-        menu_lsettings_Click();
-        return;
-    }
-    statusupd(QStringLiteral("SYS: No profiles detected"));
-    const qsizetype presets = count("*.VLS");
-    if (presets == 0) {
-        statusupd(QStringLiteral("SYS: No presets detected"));
-        return;
-    }
-    statusupd(QStringLiteral("SYS: %1 presets detected").arg(presets));
-    presetz();
-}
-
-void velmira::menu_lsettings_Click() {
-    if (profile_loader)
-        profile_loader();
-}
-
-void velmira::presetz() {
-    if (preset_manager)
-        preset_manager();
-}
-
 void velmira::main_loop() {
     for (;;)
         main_loop_pass();
@@ -427,7 +398,8 @@ void velmira::main_loop() {
 
 void velmira::main_loop_pass() {
     tk::pump();
-    // The autopilot clock check runs here once the autopilot exists.
+    if (st.schedule.auto_armed)
+        autopilot_check();
     tk::pump();
     run_turn();
     st.run.cancel_publish = false;

@@ -1,18 +1,22 @@
 // The main window: start-up, the main loop, the logs and the status bar, and the output picture's placement.
 #pragma once
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common_controls.h"
 #include "control.h"
 #include "driver_list.h"
+#include "file_list.h"
 #include "form.h"
 #include "picture_box.h"
+#include "profile_file.h"
 #include "services.h"
 #include "shape.h"
 #include "shared_state.h"
@@ -51,12 +55,6 @@ public:
     void disable_menus();
     void vptime_Timer();
 
-    // Call points of the profile loader and the preset manager; each shows its panel and returns when the
-    // user has closed it. Until those panels exist they do nothing.
-    void menu_lsettings_Click();
-    void presetz();
-    std::function<void()> profile_loader;
-    std::function<void()> preset_manager;
 
     // ---- capture, turn and frame (capture_device.cpp, run_turn.cpp, frame_pipeline.cpp) ----------------
     void setup_capture();
@@ -115,6 +113,8 @@ public:
     // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
     // the area that owns the operation lands) ----------------------------------------------------------
     void end_run();                                     // run control
+    // The end of a run without disarming the autopilot: end_run's steps after the autopilot's.
+    void finish_run();
     void show_waiting();                                // update interval
     void update_history(std::int16_t& slot, bool& result);  // history strip
     // FTP publishing: in Inter-A, with a session open, "SYS: Closing connection." and Quit (end_run's step).
@@ -123,7 +123,6 @@ public:
     // Called by the palette's command buttons.
     void scrsave();                                     // full-screen view
     void menu_ifx_Click();                              // image effects panel
-    void menu_ssettings_Click();                        // profile save panel
     void imgreset();                                    // imaging reset
     void show_quitform();                               // goodbye window: load and show it (its animation, sound)
     void hide_quitform();                               // goodbye window
@@ -259,6 +258,46 @@ public:
     void smixer();
     void showhelp();
 
+    // ---- autopilot (autopilot.cpp) ----------------------------------------------------------------------
+    // The main loop's clock check, run on every pass while the autopilot is armed.
+    void autopilot_check();
+    // The time text the clock check compares with: 12-hour, hour unpadded, "9:05:07 AM".
+    static QString autopilot_time_text(const QTime& t);
+    // When the clock check last ran while armed: an off time that passed since then also ends the run.
+    std::optional<QDateTime> autopilot_last_check;
+
+    // ---- profiles and presets (profiles/) --------------------------------------------------------------
+    void write_profile(const QString& fnz);
+    void write_preset(const QString& fnz, const QString& fndesc);
+    void load_profile(const QString& profyil);
+    void load_preset(const QString& profyil);
+    // Start-up: the profile loader when profiles exist, else the preset manager when presets exist.
+    void count_profiles_and_presets();
+    // The save panel, the loader and the preset manager: each shows its panel and returns when it is hidden.
+    void menu_ssettings_Click();
+    void menu_lsettings_Click();
+    void presetz();
+    void Command13_Click();
+    void preset_ok_Click();
+    void rename_profile_Click();
+    void rename_preset_Click();
+    void delete_profile_Click();
+    void delete_preset_Click();
+    void profile_name_KeyPress(int& KeyAscii);
+    void prof_select_KeyPress(int& KeyAscii);
+    void prof_select_MouseDown(const tk::MouseEvent& e);
+    void pset_select_KeyPress(int& KeyAscii);
+    void pset_select_MouseDown(const tk::MouseEvent& e);
+    // Writes go through these calls (tests make them fail).
+    profiles::WriteOps write_ops = profiles::WriteOps::system();
+    tk::PictureBox *prof_save = nullptr, *prof_load = nullptr, *pset_mgr = nullptr, *Picture1 = nullptr;
+    tk::TextBox* profile_name = nullptr;
+    tk::CheckBox* c_preset = nullptr;
+    tk::CommandButton *Command3 = nullptr, *Command4 = nullptr, *Command12 = nullptr, *Command13 = nullptr,
+                      *Command2 = nullptr, *preset_ok = nullptr;
+    tk::ListBox *prof_select = nullptr, *pset_select = nullptr;
+    std::unique_ptr<tk::FileList> vlpfiles, vlsfiles;
+
     // ---- logs and status bar ---------------------------------------------------------------------------
     void statusupd(const QString& stuff);
     void log_error(const QString& text);
@@ -322,7 +361,7 @@ private:
     void create_history_strip();
     void create_menus();
     void load_pictures();
-    void count_profiles_and_presets();
+    void create_profile_panels();
     double screen_width_twips() const;
     double screen_height_twips() const;
 };

@@ -622,7 +622,7 @@ ListBox::ListBox(Control* parent, QString name)
         index_ = row;
         guarded(on_click);
     });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, widget(), [this](QListWidgetItem*) { guarded(on_dbl_click); });
+    // DblClick comes from the widget's own double-click forwarding, once per double click.
 }
 
 void ListBox::add_item(const QString& item) {
@@ -637,6 +637,14 @@ void ListBox::clear() {
     const bool was = list->blockSignals(true);
     list->clear();
     list->blockSignals(was);
+}
+
+int ListBox::index_at(double x, double y) const {
+    const auto* list = static_cast<const QListWidget*>(widget());
+    // Mouse events of a list come from its viewport, so the point is in the viewport's pixels.
+    const QPoint p(int(x / scale_per_pixel_x()), int(y / scale_per_pixel_y()));
+    const QModelIndex index = list->indexAt(p);
+    return index.isValid() ? index.row() : -1;
 }
 
 void ListBox::set_list_index(int index) {

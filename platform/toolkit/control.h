@@ -263,6 +263,8 @@ public:
     int list_index() const { return index_; }
     void set_list_index(int index);  // -1 selects nothing; Click fires on a change
     const std::vector<QString>& items() const { return items_; }
+    // The entry under a point of a mouse event (the control's scale), or -1.
+    int index_at(double x, double y) const;
 
 private:
     std::vector<QString> items_;

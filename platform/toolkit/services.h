@@ -18,6 +18,9 @@ class FtpControl;
 namespace pointer {
 class Pointer;
 }  // namespace pointer
+namespace seal {
+class Sealer;
+}  // namespace seal
 
 namespace tk {
 
@@ -41,6 +44,8 @@ struct Services {
     ftp::FtpControl* ftp = nullptr;
     // Pointer warp and confinement; none moves and confines nothing (the picture keeps the pointer inside).
     pointer::Pointer* pointer = nullptr;
+    // Seals the FTP password written into profiles; none makes every profile save and sealed load fail.
+    seal::Sealer* sealer = nullptr;
 };
 
 }  // namespace tk

@@ -76,7 +76,7 @@ TEST_F(RunControl, StopEndsTheRunAndDisarmsTheAutopilot) {
     off.fill(Qt::red);
     win->pics.autopicoff = off;
     for (const bool armed : {true, false}) {
-        win->st.transfer = {transfer_mode::inter_b, "h", "/p", "u", "pw"};
+        win->st.transfer = {transfer_mode::inter_b, "host", "/p", "u", "pw"};
         win->menu_run_Click();
         win->st.run.xfer_busy = true;
         win->st.schedule.auto_armed = armed;

@@ -1,3 +1,4 @@
+#include <QTimer>
 #include "fixture.h"
 
 namespace {
@@ -72,11 +73,20 @@ TEST_F(Startup, ProfilesAndPresetsFound) {
         for (const QString& f : c.files)
             touch(f);
         int loader = 0, manager = 0;
-        win->profile_loader = [&] {
-            ++loader;
-            EXPECT_FALSE(win->toolbar->form->visible());  // the palette comes after the panel is closed
-        };
-        win->preset_manager = [&] { ++manager; };
+        // Closes whichever panel opens, as the user would, from inside its wait.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (win->prof_load->visible()) {
+                ++loader;
+                EXPECT_FALSE(win->toolbar->form->visible());  // the palette comes after the panel is closed
+                win->Command12->click();
+            }
+            if (win->pset_mgr->visible()) {
+                ++manager;
+                win->Command2->click();
+            }
+        });
+        closer.start(1);
         win->load_step();
         EXPECT_TRUE(activity().endsWith("SYS: Select a capture device.\r\n" + c.lines)) << activity().toStdString();
         EXPECT_EQ(loader, c.loader_opened);

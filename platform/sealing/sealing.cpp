@@ -1,0 +1,205 @@
+#include "sealing.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace seal {
+
+namespace {
+
+constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+// Binds the ciphertext to this line format.
+constexpr unsigned char kAssociated[] = {'V', 'P', 'S', '1'};
+constexpr int kBase64 = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+
+bool sodium_ready() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The key's folder must be the user's own and closed to everybody else.
+bool folder_is_private(const std::string& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool make_folder(const std::string& folder) {
+    if (folder_is_private(folder))
+        return true;
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string parent = folder.substr(0, slash);
+        struct stat st {};
+        if (stat(parent.c_str(), &st) != 0 && mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return folder_is_private(folder);
+}
+
+std::string folder_of(const std::string& file) {
+    const std::size_t slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+bool read_key(const std::string& file, unsigned char out[kKeyBytes]) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
+              st.st_size == off_t(kKeyBytes);
+    if (ok) {
+        std::size_t got = 0;
+        while (got < kKeyBytes) {
+            const ssize_t n = read(fd, out + got, kKeyBytes - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        ok = got == kKeyBytes;
+    }
+    close(fd);
+    return ok;
+}
+
+// Made once; a second process racing here finds the first one's file and uses it.
+bool create_key(const std::string& file) {
+    unsigned char fresh[kKeyBytes];
+    randombytes_buf(fresh, sizeof fresh);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        sodium_memzero(fresh, sizeof fresh);
+        return errno == EEXIST;
+    }
+    std::size_t done = 0;
+    while (done < sizeof fresh) {
+        const ssize_t n = write(fd, fresh + done, sizeof fresh - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    sodium_memzero(fresh, sizeof fresh);
+    const bool ok = done == sizeof fresh && fsync(fd) == 0;
+    close(fd);
+    if (!ok)
+        unlink(file.c_str());  // a short key would be refused for ever; only this call made it
+    return ok;
+}
+
+}  // namespace
+
+bool looks_sealed(const QString& line) { return line.startsWith(QLatin1String(kSealedPrefix)); }
+
+SodiumSealer::SodiumSealer(std::string key_file) : key_file_(std::move(key_file)) {}
+
+bool SodiumSealer::key(unsigned char out[32], bool create) {
+    if (!sodium_ready())
+        return false;
+    const std::string folder = folder_of(key_file_);
+    if (create) {
+        if (!make_folder(folder))
+            return false;
+    } else if (!folder_is_private(folder)) {
+        return false;
+    }
+    if (read_key(key_file_, out))
+        return true;
+    if (!create || access(key_file_.c_str(), F_OK) == 0 || errno != ENOENT)
+        return false;  // a key file that fails the checks is never replaced
+    return create_key(key_file_) && read_key(key_file_, out);
+}
+
+bool SodiumSealer::seal(const QString& clear, QString* sealed) {
+    unsigned char k[kKeyBytes];
+    if (!key(k, true))
+        return false;
+    const QByteArray plain = clear.toUtf8();
+    std::vector<unsigned char> box(kNonceBytes + std::size_t(plain.size()) + kTagBytes);
+    randombytes_buf(box.data(), kNonceBytes);
+    unsigned long long written = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        box.data() + kNonceBytes, &written, reinterpret_cast<const unsigned char*>(plain.constData()),
+        std::size_t(plain.size()), kAssociated, sizeof kAssociated, nullptr, box.data(), k);
+    sodium_memzero(k, sizeof k);
+    std::vector<char> text(sodium_base64_ENCODED_LEN(box.size(), kBase64));
+    sodium_bin2base64(text.data(), text.size(), box.data(), kNonceBytes + std::size_t(written), kBase64);
+    *sealed = QLatin1String(kSealedPrefix) + QString::fromLatin1(text.data());
+    return true;
+}
+
+bool SodiumSealer::unseal(const QString& sealed, QString* clear) {
+    if (!looks_sealed(sealed))
+        return false;
+    const QByteArray text = sealed.mid(int(std::char_traits<char>::length(kSealedPrefix))).toLatin1();
+    std::vector<unsigned char> box(std::size_t(text.size()) + 1);
+    std::size_t box_len = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(box.data(), box.size(), text.constData(), std::size_t(text.size()), nullptr, &box_len,
+                          &end, kBase64) != 0 ||
+        end != text.constData() + text.size() || box_len < kNonceBytes + kTagBytes)
+        return false;
+    unsigned char k[kKeyBytes];
+    if (!key(k, false))
+        return false;
+    std::vector<unsigned char> plain(box_len - kNonceBytes - kTagBytes + 1);
+    unsigned long long plain_len = 0;
+    const int rc = crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &plain_len, nullptr,
+                                                              box.data() + kNonceBytes, box_len - kNonceBytes,
+                                                              kAssociated, sizeof kAssociated, box.data(), k);
+    sodium_memzero(k, sizeof k);
+    if (rc != 0)
+        return false;
+    const QByteArray bytes(reinterpret_cast<const char*>(plain.data()), qsizetype(plain_len));
+    sodium_memzero(plain.data(), plain.size());
+    *clear = QString::fromUtf8(bytes);
+    return true;
+}
+
+std::string default_key_file() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = ".";
+    return base + "/velpro/seal.key";
+}
+
+// Reversible without a key: "VPS1:" and the hex of the UTF-8 bytes.
+bool FakeSealer::seal(const QString& clear, QString* sealed) {
+    if (fail_seal)
+        return false;
+    *sealed = QLatin1String(kSealedPrefix) + QString::fromLatin1(clear.toUtf8().toHex());
+    return true;
+}
+
+bool FakeSealer::unseal(const QString& sealed, QString* clear) {
+    if (fail_unseal || !looks_sealed(sealed))
+        return false;
+    const QByteArray hex = sealed.mid(5).toLatin1();
+    for (char c : hex)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    *clear = QString::fromUtf8(QByteArray::fromHex(hex));
+    return true;
+}
+
+}  // namespace seal

@@ -1,0 +1,464 @@
+// Saving from the running program and loading into a fresh start, presets, refused files, the panels and
+// their right-click rename and delete.
+#include "profiles_fixture.h"
+
+namespace {
+
+using vp::velmira;
+
+// Every setting of a profile, set the way the user sets it where a control exists.
+void set_everything(velmira& w, int frame_on) {
+    vp::toolbar& t = *w.toolbar;
+    vp::imaging_settings& im = w.st.imaging;
+    w.hostaddr->set_text("ftp.example.org");
+    w.destpath->set_text("/pub/cam, 2");
+    w.username->set_text("0123");
+    w.password->set_text("pa, ss\"word");
+    w.INTERB->set_value(true);
+    t.slider1->set_value(30);
+    t.Slider2->set_value(2);
+    t.Slider3->set_value(1);
+    w.st.capture.chosen_driver = 3;
+    t.sfx_picfix();  // off
+    im.pip = {15, -25, 4};
+    t.pip_fix();  // on
+    im.time_stamp.x = 11, im.time_stamp.y = 12, im.date_stamp.x = 21, im.date_stamp.y = 22;
+    im.both_stamp.x = 31, im.both_stamp.y = 32, im.text_stamp.x = 41, im.text_stamp.y = 42;
+    im.frame_stamp.x = 51, im.frame_stamp.y = 52, im.draw.x = 40000, im.draw.y = 615;
+    t.draw_fix();  // picture stamp on
+    im.draw.pic = 7;
+    t.im_and->set_value(true);
+    im.draw.rop = vp::SRCAND;
+    const std::pair<vp::stamp_settings*, tk::PictureBox*> stamps[] = {
+        {&im.time_stamp, t.time_c}, {&im.date_stamp, t.date_c}, {&im.both_stamp, t.both_c},
+        {&im.text_stamp, t.txt_c},  {&im.frame_stamp, t.frame_c}};
+    const char* faces[] = {"Courier New", "Times New Roman", "Arial", "Courier New", "Arial"};
+    for (int i = 0; i < 5; ++i) {
+        vp::stamp_settings& s = *stamps[i].first;
+        s.font_name = faces[i];
+        s.font_size = QString::number(9 + i);
+        s.font_bold = i % 2 ? "True" : "False";
+        s.font_italic = i % 2 ? "False" : "True";
+        s.color = 0x102030u * std::uint32_t(i + 1);
+        stamps[i].second->set_back_color(s.color);
+        s.rotation = std::int16_t(10 * i - 5);
+    }
+    w.vflip->set_value(true);
+    w.rot->set_value(45);
+    t.txtbox_fix();  // on
+    t.s_txt->set_text("Line one\r\nLine, two\r\n*three");
+    t.both_fix();    // on
+    t.datefix();     // on
+    if (frame_on)
+        t.frame_fix();
+    im.frame_count = 40000;
+}
+
+// The file minus its password line, and the password it holds.
+QByteArray without_password(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeAt(4);
+    return lines.join('\n');
+}
+
+using ProfilesUi = ProfilesFixture;
+
+TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
+    set_everything(*win, 0);
+    win->profile_name->set_text("Lobby");
+    win->write_profile("A.VLP");
+    EXPECT_TRUE(activity().endsWith("USR: Profile saved ok"));
+    const QByteArray saved = file("A.VLP");
+    const QList<QByteArray> lines = saved.split('\n');
+    ASSERT_EQ(lines.size(), 80);  // 79 lines: a three-line text
+    EXPECT_TRUE(lines[4].startsWith("VPS1:"));
+    EXPECT_FALSE(saved.contains("pa, ss"));
+    EXPECT_EQ(lines[64], "*three\r");  // a text line starting with "*" is written as it stands...
+
+    restart();
+    win->load_profile("A.VLP");
+    // ...and ends the text early on reading: the file is refused and nothing changes.
+    EXPECT_EQ(msgboxes_with("The selected profile could not be loaded.  Please verify the file and try again."), 1);
+    EXPECT_EQ(win->hostaddr->text(), "");
+
+    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
+    restart();
+    set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
+    win->profile_name->set_text("Lobby");
+    win->write_profile("B.VLP");
+    restart();
+    dialogs.calls.clear();
+    win->load_profile("B.VLP");
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(activity().endsWith("USR: Profile loaded ok"));
+    EXPECT_EQ(win->password->text(), "pa, ss\"word");
+    EXPECT_EQ(win->st.transfer.destpath, "/pub/cam, 2");
+    EXPECT_EQ(win->tmode->caption(), "INTER-B");
+    EXPECT_EQ(win->st.schedule.update_interval, 30 + 120 + 3600);
+    EXPECT_EQ(win->toolbar->updf->caption(), "30");
+    EXPECT_FALSE(win->st.audio.sfx_on);
+    EXPECT_EQ(win->st.capture.chosen_driver, 3);
+    EXPECT_EQ(win->toolbar->s_txt->text(), "Line one\r\nLine, two");
+    EXPECT_EQ(win->st.imaging.frame_count, 40000);
+    EXPECT_EQ(win->st.imaging.draw.x, 40000);
+    EXPECT_TRUE(win->st.imaging.draw.on);
+    EXPECT_EQ(win->toolbar->Slider6->value(), 4);
+    EXPECT_EQ(win->toolbar->date_c->back_color(), 0x102030u * 2);
+    EXPECT_TRUE(win->toolbar->im_and->value());
+    EXPECT_EQ(win->st.imaging.draw.rop, std::uint32_t(vp::SRCAND));
+    EXPECT_TRUE(win->vflip->value());
+    EXPECT_EQ(win->st.imaging.fx, vp::image_fx::fx_vflip);
+    EXPECT_EQ(win->st.imaging.fx_degrees, 45);
+    EXPECT_EQ(win->Label20->caption(), " 45 Deg.");
+    // Saved again from the loaded settings: the same file (the sealed password differs by its nonce only).
+    win->profile_name->set_text("Lobby");
+    win->write_profile("C.VLP");
+    EXPECT_EQ(without_password(file("C.VLP")), without_password(file("B.VLP")));
+}
+
+TEST_F(ProfilesUi, FrameStampOnRestartsTheCountAndOffKeepsIt) {
+    for (const int on : {1, 0}) {
+        set_everything(*win, on);
+        win->toolbar->s_txt->set_text("x");
+        win->profile_name->set_text("F");
+        win->write_profile("F.VLP");
+        restart();
+        win->load_profile("F.VLP");
+        EXPECT_EQ(win->st.imaging.frame_count, on ? 1 : 40000);
+        EXPECT_EQ(win->toolbar->tlb_framenum->border_style(), on);
+        win->load_profile("F.VLP");  // twice is the same as once
+        EXPECT_EQ(win->toolbar->tlb_framenum->border_style(), on);
+        EXPECT_EQ(win->toolbar->tlb_pip->border_style(), 1);
+        restart();
+    }
+}
+
+TEST_F(ProfilesUi, LaterOfTwoSelectedEffectsWinsAndAnUnknownRopKeepsTheOption) {
+    win->profile_name->set_text("Fx");
+    win->write_profile("X.VLP");
+    QList<QByteArray> lines = file("X.VLP").split('\n');
+    lines[56] = "True\r";   // Horiz. Flip
+    lines[58] = "True\r";   // Rotate
+    lines[29] = " 12345 \r";  // no raster operation
+    put("X.VLP", lines.join('\n'));
+    win->toolbar->im_black->set_value(true);
+    win->load_profile("X.VLP");
+    EXPECT_TRUE(win->r_rot->value());
+    EXPECT_FALSE(win->hflip->value());
+    EXPECT_EQ(win->st.imaging.fx, vp::image_fx::fx_rotate);
+    EXPECT_TRUE(win->rot->enabled());
+    EXPECT_EQ(win->st.imaging.draw.rop, 12345u);
+    EXPECT_TRUE(win->toolbar->im_black->value());
+}
+
+TEST_F(ProfilesUi, EmptyStampTextIsSavedAsABlankThatTheBoxKeeps) {
+    win->profile_name->set_text("Empty");
+    win->write_profile("E.VLP");
+    EXPECT_EQ(win->toolbar->s_txt->text(), " ");
+    EXPECT_EQ(file("E.VLP").count('\n'), 77);
+    restart();
+    win->load_profile("E.VLP");
+    EXPECT_EQ(win->toolbar->s_txt->text(), "");
+}
+
+TEST_F(ProfilesUi, PresetLeavesTransferIntervalDriverSoundAndModeAlone) {
+    set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Preset text");
+    win->write_preset("P.VLP", "Inverted");
+    EXPECT_TRUE(activity().endsWith("USR: Preset saved ok"));
+    ASSERT_FALSE(file("P.VLS").isEmpty());
+    restart();
+    win->hostaddr->set_text("keep.example.org");
+    win->intranet->set_value(true);
+    win->load_preset("P.VLS");
+    EXPECT_TRUE(activity().endsWith("USR: Preset loaded ok"));
+    EXPECT_EQ(win->hostaddr->text(), "keep.example.org");
+    EXPECT_EQ(win->tmode->caption(), "INTRANET");
+    EXPECT_EQ(win->st.schedule.update_interval, 5);
+    EXPECT_TRUE(win->st.audio.sfx_on);
+    EXPECT_EQ(win->st.capture.chosen_driver, 0);
+    EXPECT_EQ(win->toolbar->s_txt->text(), "Preset text");
+    EXPECT_EQ(win->st.imaging.time_stamp.font_name, "Courier New");
+    EXPECT_EQ(win->st.imaging.draw.pic, 7);
+}
+
+TEST_F(ProfilesUi, UninstalledFontsFallBackWithTheirLines) {
+    win->st.imaging.time_stamp.font_name = "No Such Face";
+    win->st.imaging.both_stamp.font_name = "arial";  // letter case counts
+    win->profile_name->set_text("Fonts");
+    win->write_profile("N.VLP");
+    win->write_preset("N.VLP", "Fonts");
+    restart();
+    win->load_profile("N.VLP");
+    EXPECT_TRUE(activity().contains("SYS: Font No Such Face not installed, resetting.\r\n"
+                                    "SYS: Font arial not installed, resetting.\r\nUSR: Profile loaded ok"));
+    const vp::stamp_settings& time = win->st.imaging.time_stamp;
+    EXPECT_EQ(QStringList({time.font_name, time.font_size, time.font_bold, time.font_italic}),
+              QStringList({"Arial", "14", "True", "False"}));
+    EXPECT_EQ(win->st.imaging.date_stamp.font_size, "8");  // an installed face keeps its own
+    win->load_preset("N.VLS");
+    EXPECT_TRUE(activity().contains("SYS: Font arial not installed, restting.\r\nUSR: Preset loaded ok"));
+}
+
+struct Refused {
+    const char* name;
+    std::function<void(ProfilesFixture&)> make;  // leaves a bad "X.VLP"
+};
+
+class RefusedFiles : public ProfilesFixture, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedFiles, ShowTheMessageAndChangeNothing) {
+    set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("good");
+    win->profile_name->set_text("Good");
+    win->write_profile("G.VLP");
+    restart();
+    GetParam().make(*this);
+    win->profile_name->set_text("Before");
+    win->write_profile("before.VLP");
+    dialogs.calls.clear();
+    const qsizetype lines_before = activity().size();
+    win->load_profile("X.VLP");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, "The selected profile could not be loaded.  Please verify the file and try again.");
+    EXPECT_EQ(dialogs.calls[0].style, 16);
+    EXPECT_EQ(dialogs.calls[0].title, "Velmira Profile Manager");
+    EXPECT_EQ(activity().size(), lines_before);
+    win->write_profile("after.VLP");
+    EXPECT_EQ(without_password(file("after.VLP")), without_password(file("before.VLP")));
+}
+
+QByteArray good_with_line(ProfilesFixture& f, int line, const QByteArray& value) {
+    QList<QByteArray> lines = f.file("G.VLP").split('\n');
+    lines[line - 1] = value + "\r";
+    return lines.join('\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFiles,
+    ::testing::Values(
+        Refused{"Missing", [](ProfilesFixture&) {}},
+        Refused{"Truncated", [](ProfilesFixture& f) { f.put("X.VLP", f.file("G.VLP").left(f.file("G.VLP").size() / 2)); }},
+        Refused{"BadBooleanAtTheEnd", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 71, "Maybe")); }},
+        Refused{"SliderOutOfRange", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 7, " 75 ")); }},
+        Refused{"ShiftedByAComma", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 35, "Arial, x")); }},
+        Refused{"SealedWithAnotherKey",
+                [](ProfilesFixture& f) {
+                    seal::SodiumSealer other((f.folder.path() + "/other/velpro/seal.key").toStdString());
+                    QString line;
+                    ASSERT_TRUE(other.seal("pw", &line));
+                    f.put("X.VLP", good_with_line(f, 5, line.toLatin1()));
+                }},
+        Refused{"Fifo",
+                [](ProfilesFixture& f) {
+                    ASSERT_EQ(mkfifo(QFile::encodeName(f.folder.filePath("X.VLP")).constData(), 0600), 0);
+                }},
+        Refused{"Binary", [](ProfilesFixture& f) { f.put("X.VLP", QByteArray(3000, '\x01')); }}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
+    win->profile_name->set_text("One");
+    win->write_profile("W.VLP");
+    const QByteArray before = file("W.VLP");
+    win->write_ops.write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    win->profile_name->set_text("Two");
+    dialogs.calls.clear();
+    win->write_profile("W.VLP");
+    win->write_preset("W.VLP", "Two");
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].text, "The selected profile could not be saved.");
+    EXPECT_EQ(dialogs.calls[0].style, 16);
+    EXPECT_EQ(dialogs.calls[0].title, "Velmira Profile Manager");
+    EXPECT_EQ(dialogs.calls[1].text, "The selected preset could not be saved.");
+    EXPECT_EQ(dialogs.calls[1].title, "Velmira Preset Manager");
+    EXPECT_EQ(file("W.VLP"), before);
+    EXPECT_FALSE(QFile::exists(folder.filePath("W.VLS")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"W.VLP"}));
+    // No sealing service: no profile, never a clear password.
+    win->write_ops = profiles::WriteOps::system();
+    services.sealer = nullptr;
+    win->write_profile("Z.VLP");
+    EXPECT_FALSE(QFile::exists(folder.filePath("Z.VLP")));
+}
+
+// ---- panels ----------------------------------------------------------------------------------------------
+
+TEST_F(ProfilesUi, SavePathNamesFromTheClockNeverReplacesAndAsksForThePreset) {
+    clock.set_date(QDate(2024, 12, 13));
+    clock.set_time_of_day(QTime(16, 5, 30));
+    dialogs.msgbox_answers = {tk::kAnswerYes, tk::kAnswerOk, tk::kAnswerYes};
+    dialogs.input_answers = {"a, b", "Security"};
+    const bool closed = run_panel([&] { win->menu_ssettings_Click(); },
+                                  [&] {
+                                      win->profile_name->set_text("First");
+                                      win->c_preset->set_enabled(true);
+                                      win->c_preset->set_value(1);
+                                      win->Command3->click();
+                                  });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(files("*.VL?"), (QStringList{"1213165.VLP", "1213165.VLS"}));
+    EXPECT_EQ(profiles::first_field(folder.filePath("1213165.VLS")), "Security");
+    ASSERT_GE(dialogs.calls.size(), 4u);
+    EXPECT_EQ(dialogs.calls[0].text, "Save current profile?");
+    EXPECT_EQ(dialogs.calls[0].style, 4 + 32);
+    EXPECT_EQ(dialogs.calls[0].title, "Save Velmira Profile");
+    EXPECT_EQ(dialogs.calls[1].kind, "inputbox");
+    EXPECT_EQ(dialogs.calls[1].text, "Please enter a name for your new preset\r\n"
+                                     "eg: 320x240 - Inverted security camera stamp w/ date & time");
+    EXPECT_EQ(dialogs.calls[1].title, "Name Preset");
+    EXPECT_EQ(dialogs.calls[2].text, "You cannot use commas in a preset definition.");
+    EXPECT_EQ(dialogs.calls[2].style, 48);
+
+    // The same minute again: a letter, never a replaced file; No saves nothing.
+    dialogs.msgbox_answers = {tk::kAnswerNo};
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->profile_name->set_text("Refused");
+        win->Command3->click();
+    });
+    dialogs.msgbox_answers = {tk::kAnswerYes};
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->profile_name->set_text("Second");
+        win->Command3->click();
+    });
+    EXPECT_EQ(files("*.VL?"), (QStringList{"1213165.VLP", "1213165.VLS", "1213165A.VLP"}));
+    EXPECT_EQ(profiles::first_field(folder.filePath("1213165.VLP")), "First");
+    EXPECT_EQ(profiles::first_field(folder.filePath("1213165A.VLP")), "Second");
+}
+
+TEST_F(ProfilesUi, NameBoxKeys) {
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        int key = 'a';
+        win->profile_name_KeyPress(key);
+        EXPECT_FALSE(win->c_preset->enabled());  // judged on the text before the key
+        win->profile_name->set_text("a");
+        key = ',';
+        win->profile_name_KeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_TRUE(win->c_preset->enabled());
+        key = 27;
+        win->profile_name_KeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_FALSE(win->prof_save->visible());
+    });
+    // Enter with an empty box does nothing; Save with an empty name closes silently.
+    dialogs.calls.clear();
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        int key = 13;
+        win->profile_name_KeyPress(key);
+        EXPECT_TRUE(win->prof_save->visible());
+        win->Command3->click();
+    });
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(files("*.VLP").isEmpty());
+}
+
+TEST_F(ProfilesUi, LoaderListsByNameLoadsTheSelectionAndCopesWithAVanishedFile) {
+    for (const char* d : {"Second", "First"}) {
+        win->profile_name->set_text(d);
+        win->write_profile(QString(d == QString("First") ? "1.VLP" : "2.VLP"));
+    }
+    put("3.VLP", "");  // unreadable first field: listed empty, in step with its file
+    dialogs.msgbox_answers = {tk::kAnswerNo, tk::kAnswerYes};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        EXPECT_EQ(win->prof_select->items(), (std::vector<QString>{"First", "Second", ""}));
+        EXPECT_EQ(win->prof_select->list_index(), 0);
+        EXPECT_TRUE(win->Command13->enabled());
+        win->prof_select->set_list_index(1);
+        win->Command13->click();  // No: stays open
+        EXPECT_TRUE(win->prof_load->visible());
+        win->Command13->click();  // Yes
+    });
+    EXPECT_TRUE(activity().endsWith("USR: Profile loaded ok"));
+    EXPECT_EQ(dialogs.calls[0].text, "Load selected profile?");
+    EXPECT_EQ(dialogs.calls[0].title, "Load Velmira Profile");
+
+    dialogs.calls.clear();
+    dialogs.msgbox_answers = {tk::kAnswerYes};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        QFile::remove(folder.filePath("1.VLP"));
+        win->prof_select->on_dbl_click();
+    });
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].text, "The selected profile could not be loaded.  Please verify the file and try again.");
+}
+
+TEST_F(ProfilesUi, RightClickSelectsTheEntryThenRenamesOrDeletesIt) {
+    for (const char* name : {"1.VLP", "2.VLP", "3.VLP"}) {
+        win->profile_name->set_text(QString("Profile ") + name[0]);
+        win->write_profile(name);
+    }
+    const QByteArray before = file("2.VLP");
+    dialogs.popup_answers = {"rename_profile", "delete_profile", "delete_profile"};
+    dialogs.input_answers = {"New, name", "Renamed"};
+    dialogs.msgbox_answers = {tk::kAnswerOk, tk::kAnswerNo, tk::kAnswerYes};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        win->form->show();
+        tk::pump();
+        right_click(win->prof_select, 1);
+        EXPECT_EQ(win->prof_select->items(), (std::vector<QString>{"Profile 1", "Renamed", "Profile 3"}));
+        right_click(win->prof_select, 2);  // No
+        EXPECT_EQ(win->prof_select->list_count(), 3);
+        right_click(win->prof_select, 2);  // Yes
+        EXPECT_EQ(win->prof_select->items(), (std::vector<QString>{"Profile 1", "Renamed"}));
+        win->Command12->click();
+    });
+    QByteArray expected = before;
+    expected.replace("Profile 2", "Renamed");
+    EXPECT_EQ(file("2.VLP"), expected);
+    EXPECT_FALSE(QFile::exists(folder.filePath("3.VLP")));
+    EXPECT_EQ(dialogs.calls[1].text, "Please enter a new profile name");
+    EXPECT_EQ(dialogs.calls[2].text, "You cannot use commas in a profile definition.");
+    EXPECT_EQ(dialogs.calls[2].title, "Velmira Profile Manager");
+    EXPECT_EQ(dialogs.calls[5].text, "Are you sure?");
+    EXPECT_EQ(dialogs.calls[5].title, "Delete Velmira Profile");
+}
+
+TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
+    win->toolbar->s_txt->set_text(QString("x\r\n").repeated(24) + "y");  // 25 lines: 101 fields
+    win->write_preset("L.VLP", "Long");
+    const QByteArray before = file("L.VLS");
+    dialogs.popup_answers = {"rename_preset", "delete_preset"};
+    dialogs.input_answers = {"Short"};
+    dialogs.msgbox_answers = {tk::kAnswerOk, tk::kAnswerYes};
+    const bool closed = run_panel([&] { win->presetz(); }, [&] {
+        EXPECT_TRUE(win->preset_ok->enabled());
+        right_click(win->pset_select, 0);
+        right_click(win->pset_select, 0);
+    });
+    EXPECT_TRUE(closed);  // the last preset went, and with it the panel
+    EXPECT_EQ(dialogs.calls[2].text, "An error occurred while renaming the file " + folder.path() + "/L.VLS");
+    EXPECT_EQ(dialogs.calls[2].title, "Velmira PRO");
+    EXPECT_EQ(dialogs.calls[4].title, "Delete Velmira Preset");
+    EXPECT_TRUE(files("*.VLS").isEmpty());
+    (void)before;
+
+    // With none, Select is disabled; Esc closes.
+    run_panel([&] { win->presetz(); }, [&] {
+        EXPECT_FALSE(win->preset_ok->enabled());
+        int key = 27;
+        win->pset_select_KeyPress(key);
+    });
+    EXPECT_FALSE(win->pset_mgr->visible());
+}
+
+TEST_F(ProfilesUi, PresetSelectAsksAndLoads) {
+    win->toolbar->s_txt->set_text("preset text");
+    win->write_preset("P.VLP", "Mine");
+    win->toolbar->s_txt->set_text("other");
+    dialogs.msgbox_answers = {tk::kAnswerNo, tk::kAnswerYes};
+    run_panel([&] { win->presetz(); }, [&] {
+        win->preset_ok->click();
+        EXPECT_TRUE(win->pset_mgr->visible());
+        double_click(win->pset_select, 0);
+    });
+    EXPECT_EQ(win->toolbar->s_txt->text(), "preset text");
+    ASSERT_EQ(dialogs.calls.size(), 2u);  // Select, then the double click: one question each
+    EXPECT_EQ(dialogs.calls[0].text, "Load selected profile?");
+    EXPECT_EQ(dialogs.calls[1].text, "Load selected profile?");
+}
+
+}  // namespace
