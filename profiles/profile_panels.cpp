@@ -17,7 +17,7 @@ constexpr tk::Colorref kWhite = 0x00FFFFFF, kGreen = 0x0000FF00, kRed = 0x000000
 constexpr double kPanelWidth = 4815, kPanelHeight = 3675, kOpenLeft = 1260, kOpenTop = 2040;
 constexpr double kLineHeight = 225;
 const tk::FontSpec kListFont{QStringLiteral("Arial"), 8.25, false, false};
-const tk::FontSpec kTextFont{QStringLiteral("Arial"), 7.5, false, false};
+const tk::FontSpec kTextFont{QStringLiteral("Arial"), 6.75, false, false};
 
 struct PanelText {
     const char* name;
