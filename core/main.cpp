@@ -20,8 +20,6 @@
 #include "velmira.h"
 
 int main(int argc, char** argv) {
-    // The output picture gets a window of its own for the pointer's confinement; its siblings stay as they are.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
 
     tk::SystemClock clock;

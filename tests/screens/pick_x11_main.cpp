@@ -116,6 +116,10 @@ TEST_F(PickX11, PointerConfinedUntilTheClick) {
     // Free again after the click.
     xdotool(QString("mousemove %1 %2").arg(outside.x()).arg(outside.y()));
     EXPECT_EQ(QCursor::pos(), outside);
+
+    // The confinement left the main panel an ordinary child, so the panels shown over it are still drawn.
+    EXPECT_FALSE(pic->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(win->m1->widget()->testAttribute(Qt::WA_NativeWindow));
 }
 
 }  // namespace
@@ -135,7 +139,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result = 1;
     {
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
