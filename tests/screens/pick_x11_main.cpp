@@ -7,11 +7,13 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +32,10 @@ bool on_path(const char* program) {
 
 pid_t xvfb_pid = -1;
 
-// Starts Xvfb on a free display; returns its number, or -1.
-int start_xvfb() {
+// Starts Xvfb on a free display and waits until it accepts clients; returns its number, or -1. -noreset: the
+// server must not start over when the probing client leaves, or the next one may find it closed. Xvfb writes
+// the number it chose, then a line end, to the descriptor once it listens; the line may come in pieces.
+int start_xvfb_once() {
     int fds[2];
     if (pipe(fds) != 0)
         return -1;
@@ -39,15 +43,44 @@ int start_xvfb() {
     if (xvfb_pid == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    std::string number;
+    QElapsedTimer bound;
+    bound.start();
+    while (bound.elapsed() < kBoundMs) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0)
+            continue;
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
     close(fds[0]);
-    return n > 0 ? std::atoi(buf) : -1;
+    if (!number.empty()) {
+        const std::string name = ":" + number;
+        if (xcb_connection_t* c = xcb_connect(name.c_str(), nullptr)) {
+            const bool ok = xcb_connection_has_error(c) == 0;
+            xcb_disconnect(c);
+            if (ok)
+                return std::atoi(number.c_str());
+        }
+    }
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+    return -1;
+}
+
+// Another server starting at the same moment can take the display this one chose; try again then.
+int start_xvfb() {
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (const int display = start_xvfb_once(); display >= 0)
+            return display;
+    return -1;
 }
 
 void xdotool(const QString& args) {
