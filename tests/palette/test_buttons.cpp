@@ -4,11 +4,14 @@
 // The wiring is checked by what each operation really does: every layer a palette operation can reach is a
 // recording fake, and the activity log, the button faces and the panels are watched, so a button wired to the
 // wrong operation shows another operation's effect.
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,35 @@ private:
     EffectLog& log_;
 };
 
+// Notes when one of the watched windows or panels is shown, by the widget's own show (a panel is shown to its
+// parent even while the main window itself is not on screen). A modal one is closed through its own Exit
+// button from the event loop it waits in.
+class ShowWatcher : public QObject {
+public:
+    struct Watched {
+        const char* effect;
+        std::function<void()> close;  // empty for a panel that does not hold its caller
+    };
+    explicit ShowWatcher(EffectLog& log) : log_(log) {}
+    std::map<QString, Watched> watched;  // by control name
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::ShowToParent || !object->isWidgetType())
+            return false;
+        const auto it = watched.find(object->objectName());
+        if (it == watched.end())
+            return false;
+        log_.note(it->second.effect);
+        if (it->second.close)
+            QTimer::singleShot(0, it->second.close);
+        return false;
+    }
+
+private:
+    EffectLog& log_;
+};
+
 // The palette over recording layers. The picture holders get distinct faces so a face change tells which.
 struct PaletteOperations : PaletteFixture {
     EffectLog log;
@@ -162,6 +194,7 @@ struct PaletteOperations : PaletteFixture {
     RecordingHelp rec_help{log};
     RecordingLauncher rec_launcher{log};
     RecordingEnd rec_end{log};
+    ShowWatcher shown{log};
     QTimer watch;  // runs a test's step at every event pump until the step reports it has acted
 
     void SetUp() override {
@@ -185,8 +218,14 @@ struct PaletteOperations : PaletteFixture {
                 log.note(kind + last_line(box));
             };
         }
-        win->profile_loader = [this] { log.note("profile loader"); };
-        win->preset_manager = [this] { log.note("preset manager"); };
+        shown.watched = {
+            {"bigimage", {"full screen open", {}}},
+            {"m8", {"effects panel open", {}}},
+            {"prof_load", {"profile loader open", [this] { win->Command12->click(); }}},
+            {"prof_save", {"profile save panel open", [this] { win->Command4->click(); }}},
+            {"pset_mgr", {"preset manager open", [this] { win->Command2->click(); }}},
+        };
+        QCoreApplication::instance()->installEventFilter(&shown);
 
         const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
                                 qRgb(0, 0, 255), qRgb(0, 255, 255), qRgb(255, 0, 255)};
@@ -248,6 +287,9 @@ void mid_volume(PaletteOperations& f) {
 }
 
 const Operation kOperations[] = {
+    {"screensaver", "Full Screen", "full screen open", false,
+     nullptr, [](PaletteOperations& f) { EXPECT_TRUE(f.win->st.capture.full_screen); }},
+    {"tlb_fx", "Stamp effects", "effects panel open", true},
     {"Picture31", "FTP/Intranet Setup", "transfer panel open", true,
      [](PaletteOperations& f) {
          // The setup operation holds until its panel is closed: close it with OK once it is seen.
@@ -259,7 +301,10 @@ const Operation kOperations[] = {
              return true;
          });
      }},
-    {"Picture33", "Load profile", "profile loader", true},
+    {"Picture33", "Load profile", "profile loader open", true,
+     nullptr, [](PaletteOperations& f) { EXPECT_FALSE(f.win->prof_load->visible()); }},
+    {"Picture38", "Save profile", "profile save panel open", true,
+     nullptr, [](PaletteOperations& f) { EXPECT_FALSE(f.win->prof_save->visible()); }},
     {"tlb_hlp", "Help", "help: ", true,
      nullptr, [](PaletteOperations& f) {
          EXPECT_NE(f.log.find("help: " + f.folder.path().toStdString() + "/vphelp.hlp"), nullptr);
@@ -282,7 +327,11 @@ const Operation kOperations[] = {
     {"Picture35", "Device source", "capture: source dialog", true},
     {"Picture36", "Device format", "capture: format dialog", true},
     {"Picture39", "Device display", "capture: display dialog", true},
-    {"tlb_psets", "Imaging presets", "preset manager", true},
+    {"tlb_clear", "Reset imaging effects", "activity: USR: Imaging parameters reset", false,
+     [](PaletteOperations& f) { f.win->st.imaging.frame_count = 7; },
+     [](PaletteOperations& f) { EXPECT_EQ(f.win->st.imaging.frame_count, 0); }},
+    {"tlb_psets", "Imaging presets", "preset manager open", true,
+     nullptr, [](PaletteOperations& f) { EXPECT_FALSE(f.win->pset_mgr->visible()); }},
     {"tlb_hold", "Freeze video ON", "activity: USR: Freeze video ON", false,
      nullptr, [](PaletteOperations& f) {
          EXPECT_TRUE(f.win->st.capture.frozen);
@@ -298,24 +347,6 @@ const Operation kOperations[] = {
     {"Picture8", "Volume up", "volume up", false, mid_volume},
     {"Picture12", "Volume down", "volume down", false, mid_volume},
 };
-
-// Controls whose operation is still a placeholder with nothing to observe. Until it lands, a click must at
-// least reach no other operation. The area that builds one moves its row into kOperations with the effect
-// its operation has (and, for a command button, its look order).
-struct PendingOperation {
-    const char* control;
-    const char* operation;  // for the reader: what the control calls
-    int tab = 0;            // the page the control lies on (0: none)
-};
-
-const PendingOperation kPending[] = {
-    {"screensaver", "scrsave"},         {"tlb_fx", "menu_ifx_Click"},   {"Picture38", "menu_ssettings_Click"},
-    {"tlb_clear", "imgreset"},          {"Picture28", "txtbox_fix"},    {"tlb_both", "both_fix"},
-    {"Picture29", "timefix"},           {"tlb_date", "datefix"},        {"tlb_framenum", "frame_fix"},
-    {"tlb_draw", "draw_fix"},           {"tlb_pip", "pip_fix"},         {"auto_on", "auto_on_Click", 2},
-};
-
-void PrintTo(const PendingOperation& p, std::ostream* out) { *out << p.control << " -> " << p.operation; }
 
 // The command buttons whose operation's own effect was recorded.
 std::vector<std::string> reached(const EffectLog& log) {
@@ -355,33 +386,94 @@ TEST_P(EachCommandButton, ReachesItsOwnOperationWithTheLookRestoredInItsOrder) {
 INSTANTIATE_TEST_SUITE_P(Palette, EachCommandButton, ::testing::ValuesIn(kOperations),
                          [](const auto& info) { return std::string(info.param.button); });
 
-struct EachPendingControl : PaletteOperations, ::testing::WithParamInterface<PendingOperation> {};
-
-TEST_P(EachPendingControl, ReachesNoOtherOperation) {
-    const PendingOperation& pending = GetParam();
-    if (pending.tab)
-        bar->tabstrip->select(pending.tab);
-    tk::Control* c = find(pending.control);
-    ASSERT_NE(c, nullptr);
-    log.pressed = dynamic_cast<tk::PictureBox*>(c);
-    click(c);
-    EXPECT_EQ(reached(log), std::vector<std::string>{}) << "wired instead of " << pending.operation;
-}
-
-INSTANTIATE_TEST_SUITE_P(Palette, EachPendingControl, ::testing::ValuesIn(kPending),
-                         [](const auto& info) { return std::string(info.param.control); });
-
 TEST(PaletteCommands, EveryCommandButtonIsCheckedOnce) {
     for (const auto& c : vp::toolbar::commands()) {
         EXPECT_EQ(c.call == nullptr, c.order == vp::toolbar::Order::look_only) << c.name;
         const std::string name = c.name;
-        const auto rows =
-            std::count_if(std::begin(kOperations), std::end(kOperations),
-                          [&](const Operation& op) { return op.button == name; }) +
-            std::count_if(std::begin(kPending), std::end(kPending),
-                          [&](const PendingOperation& p) { return p.control == name; });
+        const auto rows = std::count_if(std::begin(kOperations), std::end(kOperations),
+                                        [&](const Operation& op) { return op.button == name; });
         EXPECT_EQ(rows, 1) << name;
     }
+}
+
+// Each stamp switch and its own editors. A switch wired to another toggle flips another border and shows
+// another stamp's editors.
+struct StampSwitch {
+    const char* control;
+    std::vector<const char*> editors;
+};
+
+void PrintTo(const StampSwitch& s, std::ostream* out) { *out << s.control; }
+
+const StampSwitch kSwitches[] = {
+    {"Picture28", {"txt_c", "text_p", "text_f", "text_r"}},
+    {"tlb_both", {"both_c", "both_p", "both_f", "both_r"}},
+    {"Picture29", {"time_c", "time_p", "time_f", "time_r"}},
+    {"tlb_date", {"date_c", "date_p", "date_f", "date_r"}},
+    {"tlb_framenum", {"frame_c", "frame_p", "frame_f", "frame_r"}},
+    {"tlb_draw", {"draw_p"}},
+    {"tlb_pip", {"pip_p", "pip_s"}},
+};
+
+struct EachStampSwitch : PaletteOperations, ::testing::WithParamInterface<StampSwitch> {
+    // Every switch's border and whether each of its editors is shown.
+    std::vector<std::pair<std::string, bool>> states() {
+        std::vector<std::pair<std::string, bool>> out;
+        for (const StampSwitch& s : kSwitches) {
+            out.emplace_back(s.control, find(s.control)->border_style() == 1);
+            for (const char* editor : s.editors)
+                out.emplace_back(editor, find(editor)->visible());
+        }
+        return out;
+    }
+};
+
+TEST_P(EachStampSwitch, FlipsItsOwnStampAndShowsOnlyItsEditors) {
+    const StampSwitch& sw = GetParam();
+    auto expected = states();
+    for (auto& [name, on] : expected) {
+        ASSERT_FALSE(on) << name;  // every stamp off at start
+        on = name == sw.control ||
+             std::any_of(sw.editors.begin(), sw.editors.end(), [&](const char* e) { return name == e; });
+    }
+    tk::Control* c = find(sw.control);
+    ASSERT_NE(c, nullptr);
+    click(c);
+    EXPECT_EQ(states(), expected);
+    EXPECT_EQ(reached(log), std::vector<std::string>{});
+    click(c);
+    for (const auto& [name, on] : states())
+        EXPECT_FALSE(on) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Palette, EachStampSwitch, ::testing::ValuesIn(kSwitches),
+                         [](const auto& info) { return std::string(info.param.control); });
+
+using PaletteAutopilot = PaletteOperations;
+
+TEST_F(PaletteAutopilot, ArmingBoxArmsOnlyWithTheServerFieldsComplete) {
+    QImage armed(16, 16, QImage::Format_RGB32), off(16, 16, QImage::Format_RGB32);
+    armed.fill(Qt::green);
+    off.fill(Qt::red);
+    win->pics.autopicen = armed;
+    win->pics.autopicoff = off;
+    bar->tabstrip->select(2);
+
+    // Without the server fields the box asks for them and stays unchecked.
+    click(bar->auto_on);
+    EXPECT_NE(log.find("msgbox: Please complete server options first."), nullptr);
+    EXPECT_EQ(bar->auto_on->value(), 0);
+    EXPECT_FALSE(win->st.schedule.auto_armed);
+    EXPECT_EQ(win->status->panel_picture(vp::panel_autopilot), off);
+
+    win->st.transfer = {vp::transfer_mode::inter_a, "ftp.example.net", "/cam", "user", "secret"};
+    log.effects.clear();
+    click(bar->auto_on);
+    EXPECT_TRUE(log.effects.empty());
+    EXPECT_EQ(bar->auto_on->value(), 1);
+    EXPECT_TRUE(win->st.schedule.auto_armed);
+    EXPECT_TRUE(bar->on_h->enabled());
+    EXPECT_EQ(win->status->panel_picture(vp::panel_autopilot), armed);
 }
 
 using PaletteButtons = PaletteOperations;
