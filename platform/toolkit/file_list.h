@@ -9,7 +9,7 @@ namespace tk {
 
 class FileList {
 public:
-    FileList(QString name, QString pattern) : name_(std::move(name)), pattern(std::move(pattern)) {}
+    FileList(QString name, QString pattern) : pattern(std::move(pattern)), name_(std::move(name)) {}
 
     const QString& name() const { return name_; }
     QString path;     // the folder
