@@ -187,7 +187,7 @@ TEST_F(CaptureDevice, FormatChangesFollowThroughToLabelsPicturesAndFrames) {
     };
     start();
     ASSERT_TRUE(win->cmdgrab());
-    for (const Case c : {Case{2, "640x480", 9600, 7200, 1260, 2070, 4800, 3600, 640, 480},
+    for (const Case& c : {Case{2, "640x480", 9600, 7200, 1260, 2070, 4800, 3600, 640, 480},
                          Case{0, "160x120", 2400, 1800, 2460, 2970, 2400, 1800, 160, 120}}) {
         device->config().format_answer = c.answer;
         win->menu_format_Click();

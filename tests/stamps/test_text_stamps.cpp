@@ -292,9 +292,15 @@ TEST_F(TextStamps, RotatedTextTurnsAnticlockwiseAboutItsTopLeft) {
         EXPECT_EQ(count(img, 0) + n, kWidth * kHeight);  // transparent: only ink and the picture
         EXPECT_TRUE(c.within.translated(100, 60).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width()
                                                                  << "x" << ink.height();
-        if (c.inked.x() > 0) EXPECT_GT(ink.right(), 100 + c.inked.x());
-        if (c.inked.x() < 0) EXPECT_LT(ink.left(), 100 + c.inked.x());
-        if (c.inked.y() < 0) EXPECT_LT(ink.top(), 60 + c.inked.y());
+        if (c.inked.x() > 0) {
+            EXPECT_GT(ink.right(), 100 + c.inked.x());
+        }
+        if (c.inked.x() < 0) {
+            EXPECT_LT(ink.left(), 100 + c.inked.x());
+        }
+        if (c.inked.y() < 0) {
+            EXPECT_LT(ink.top(), 60 + c.inked.y());
+        }
         EXPECT_EQ(gdi::live_font_count(), fonts);
     }
     EXPECT_EQ(serr_lines(), 0);
