@@ -158,6 +158,9 @@ void ab_vlpro::Command1_Click() {
     form->set_caption(caption);
     creds->hide();
     Picture3->show();
+    // The panel that held the focus is gone; OK takes it back, as when the box opened, so Enter closes it.
+    if (form->visible())
+        Command2->set_focus();
 }
 
 void ab_vlpro::Command2_Click() {

@@ -55,6 +55,7 @@ TEST_F(AboutBox, CreditsScrollWrapAndEndOnEsc) {
     EXPECT_EQ(box.form->caption(), "About Velmira PRO");
     EXPECT_TRUE(box.Picture3->visible());
     EXPECT_TRUE(box.Command1->visible());
+    EXPECT_EQ(box.form->widget()->focusWidget(), box.Command2->widget());  // Enter closes the box again
     EXPECT_FALSE(box.creds->visible());
 
     // Esc on the window itself, this time.
