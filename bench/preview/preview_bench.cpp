@@ -129,15 +129,20 @@ void frame_cost(Program& program, const char* size) {
                 size, own[own.size() / 2]);
 }
 
+// The seven stamp switches of the palette, each flipped once.
+void flip_every_switch(vp::toolbar& bar) {
+    for (void (vp::toolbar::*toggle)() : {&vp::toolbar::txtbox_fix, &vp::toolbar::both_fix, &vp::toolbar::timefix,
+                                          &vp::toolbar::datefix, &vp::toolbar::frame_fix, &vp::toolbar::draw_fix,
+                                          &vp::toolbar::pip_fix})
+        (bar.*toggle)();
+}
+
 // Every overlay on, through the palette's own switches: the five text stamps (the time stamp turned by 30
 // degrees), the picture stamp in "Overlay" mode, the inset at three tenths and the frame rotated by 30 degrees.
 void all_overlays_on(Program& program) {
     auto& win = *program.win;
     vp::toolbar& bar = *win.toolbar;
-    for (void (vp::toolbar::*toggle)() : {&vp::toolbar::txtbox_fix, &vp::toolbar::both_fix, &vp::toolbar::timefix,
-                                          &vp::toolbar::datefix, &vp::toolbar::frame_fix, &vp::toolbar::draw_fix,
-                                          &vp::toolbar::pip_fix})
-        (bar.*toggle)();
+    flip_every_switch(bar);
     bar.s_txt->set_text(QStringLiteral("Bench stamp"));
     const std::int16_t rows[] = {10, 40, 70, 100, 130};
     vp::stamp_settings* stamps[] = {&win.st.imaging.text_stamp, &win.st.imaging.both_stamp,
@@ -162,10 +167,7 @@ void all_overlays_on(Program& program) {
 void all_overlays_off(Program& program) {
     auto& win = *program.win;
     vp::toolbar& bar = *win.toolbar;
-    for (void (vp::toolbar::*toggle)() : {&vp::toolbar::txtbox_fix, &vp::toolbar::both_fix, &vp::toolbar::timefix,
-                                          &vp::toolbar::datefix, &vp::toolbar::frame_fix, &vp::toolbar::draw_fix,
-                                          &vp::toolbar::pip_fix})
-        (bar.*toggle)();
+    flip_every_switch(bar);
     win.none->set_value(true);
 }
 

@@ -152,6 +152,17 @@ void bench_cycle(int w, int h, int runs) {
                 median(cycle) - median(grab_only), QFileInfo(dest).size(), runs);
 }
 
+// Inter-A to the loopback server's "pub" folder.
+vp::transfer_settings loopback_inter_a() {
+    vp::transfer_settings t;
+    t.mode = vp::transfer_mode::inter_a;
+    t.hostaddr = QStringLiteral("127.0.0.1");
+    t.destpath = QStringLiteral("/pub");
+    t.username = QStringLiteral("cam");
+    t.password = QStringLiteral("secret");
+    return t;
+}
+
 // PutFile to TransferDone on a logged-in session, and the program's whole Inter-A sequence on that session
 // (which also shows the transfer animation with live preview frames while it waits).
 void bench_upload(int w, int h, int runs) {
@@ -163,13 +174,7 @@ void bench_upload(int w, int h, int runs) {
     }
     QDir(server.home()).mkpath(QStringLiteral("pub"));
     Program p(w, h, server.port());
-    vp::transfer_settings t;
-    t.mode = vp::transfer_mode::inter_a;
-    t.hostaddr = QStringLiteral("127.0.0.1");
-    t.destpath = QStringLiteral("/pub");
-    t.username = QStringLiteral("cam");
-    t.password = QStringLiteral("secret");
-    p.win->st.transfer = t;
+    p.win->st.transfer = loopback_inter_a();
     p.win->st.run.running = true;
     if (!p.win->publish_grab() || !p.win->inter_a_sequence(0)) {
         std::printf("upload: first cycle failed: %s\n", qPrintable(p.win->statusbox->text()));
@@ -237,13 +242,7 @@ int soak(int cycles, int w, int h) {
     }
     QDir(server.home()).mkpath(QStringLiteral("pub"));
     Program p(w, h, server.port());
-    vp::transfer_settings t;
-    t.mode = vp::transfer_mode::inter_a;
-    t.hostaddr = QStringLiteral("127.0.0.1");
-    t.destpath = QStringLiteral("/pub");
-    t.username = QStringLiteral("cam");
-    t.password = QStringLiteral("secret");
-    p.win->st.transfer = t;
+    p.win->st.transfer = loopback_inter_a();
     p.win->st.schedule.update_interval = 0;
     p.win->st.run.next_slot = 1;
     p.win->st.run.running = true;
