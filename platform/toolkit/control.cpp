@@ -448,11 +448,15 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     });
 }
 
-// The style fills an option whose text is light with the button colour: the back colour is that too.
+// The style fills an option whose text is light with the button colour: the back colour is that too. The
+// indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option on
+// black would show no circle at all.
 void OptionButton::apply_colors() {
     Control::apply_colors();
     QPalette p = widget()->palette();
     p.setColor(QPalette::Button, to_qcolor(back_color()));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
     widget()->setPalette(p);
 }
 

@@ -88,6 +88,20 @@ TEST_F(Semantics, OptionButtonsOfOneContainerAreExclusive) {
     EXPECT_EQ(a_clicks, 2);
 }
 
+// White text on black, as on the program's panels: an unselected option still shows its circle.
+TEST_F(Semantics, AnOptionOnBlackShowsItsCircle) {
+    auto* option = new tk::OptionButton(&form, "hflip");
+    option->move(0, 0, 1200, 255);
+    option->set_back_color(0x000000);
+    option->set_fore_color(0xFFFFFF);
+    const QImage shot = option->widget()->grab().toImage();
+    int light = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            light += qGray(shot.pixel(x, y)) > 200;
+    EXPECT_GT(light, 10);
+}
+
 TEST_F(Semantics, BorderStyleAcceptsOnlyZeroAndOne) {
     auto* pic = new tk::Panel(&form, "tlb_date");
     pic->set_border_style(0);
