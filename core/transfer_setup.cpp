@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QWidget>
 
+#include "keys.h"
 #include "pump.h"
 #include "velmira.h"
 
@@ -84,15 +85,6 @@ public:
     }
 };
 
-int key_ascii_of(const QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Escape: return kKeyEsc;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyEnter;
-    default: return e->text().isEmpty() ? 0 : int(e->text().at(0).unicode());
-    }
-}
-
 // Typed keys of the controls that have no key handler of their own in the toolkit (the panel, the
 // options, OK). The path box is watched too: a key it leaves unhandled (Esc) must stay there instead of
 // travelling up to the panel, whose Esc would close it.
@@ -110,7 +102,7 @@ protected:
             event->accept();
             return true;
         }
-        int ascii = key_ascii_of(static_cast<QKeyEvent*>(event));
+        int ascii = tk::key_ascii_of(static_cast<QKeyEvent*>(event));
         if (ascii == 0)
             return false;
         tk::Control::guarded([&] { key_press_(ascii); });

@@ -1,5 +1,7 @@
 // The profile manager's save panel `prof_save` and loader `prof_load`, the preset manager `pset_mgr`, and
 // the start-up's offer of a saved profile or preset.
+#include <QWidget>
+
 #include "clock.h"
 #include "dialogs.h"
 #include "panel_keys.h"
@@ -137,7 +139,7 @@ void velmira::create_profile_panels() {
     c_preset->set_font({QStringLiteral("Arial"), 6.75, false, false});
     c_preset->set_back_color(kGrey);
     c_preset->set_enabled(false);
-    on_key_press(c_preset, [this](int& key) {
+    tk::watch_key_press(*c_preset, [this](int& key) {
         if (key == kKeyEsc) {
             key = 0;
             prof_save->hide();
@@ -162,7 +164,7 @@ void velmira::create_profile_panels() {
         Command13_Click();
     };
     prof_select->on_mouse_down = [this](const tk::MouseEvent& e) { prof_select_MouseDown(e); };
-    on_key_press(prof_select, [this](int& key) { prof_select_KeyPress(key); });
+    tk::watch_key_press(*prof_select, [this](int& key) { prof_select_KeyPress(key); });
     Command12 = make_button(prof_load, "Command12", "Exit", 1320, 3180, 360);
     Command12->on_click = [this] {
         prof_load->hide();
@@ -172,7 +174,7 @@ void velmira::create_profile_panels() {
     Command13->set_enabled(false);
     Command13->on_click = [this] { Command13_Click(); };
     for (tk::Control* button : {Command12, Command13})
-        on_key_press(button, [this](int& key) {
+        tk::watch_key_press(*button, [this](int& key) {
             if (key == kKeyEsc) {
                 key = 0;
                 prof_load->hide();
@@ -185,14 +187,14 @@ void velmira::create_profile_panels() {
     vlsfiles = std::make_unique<tk::FileList>(QStringLiteral("vlsfiles"), QStringLiteral("*.VLS"));
     pset_select->on_dbl_click = [this] { preset_ok_Click(); };
     pset_select->on_mouse_down = [this](const tk::MouseEvent& e) { pset_select_MouseDown(e); };
-    on_key_press(pset_select, [this](int& key) { pset_select_KeyPress(key); });
+    tk::watch_key_press(*pset_select, [this](int& key) { pset_select_KeyPress(key); });
     Command2 = make_button(pset_mgr, "Command2", "Exit", 1320, 3240, 360);
     Command2->on_click = [this] { pset_mgr->hide(); };
     preset_ok = make_button(pset_mgr, "preset_ok", "Select", 2760, 3240, 360);
     preset_ok->set_enabled(false);
     preset_ok->on_click = [this] { preset_ok_Click(); };
     for (tk::Control* button : {Command2, preset_ok})
-        on_key_press(button, [this](int& key) {
+        tk::watch_key_press(*button, [this](int& key) {
             if (key == kKeyEsc) {
                 key = 0;
                 pset_mgr->hide();
