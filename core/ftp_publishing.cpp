@@ -157,7 +157,8 @@ bool velmira::inter_a_sequence(double publish_start) {
     }
 
     for (int attempt = 0;; ++attempt) {
-        if (f && needs_connect(f->ConnectionState())) {
+        const bool kept = f && !needs_connect(f->ConnectionState());
+        if (f && !kept) {
             statusupd(QStringLiteral("SYS:Connecting at ") + services.clock->time_text());
             set_status_text(QStringLiteral("Connecting"));
             play("conn.wav");
@@ -207,10 +208,11 @@ bool velmira::inter_a_sequence(double publish_start) {
         set_status_text(QStringLiteral("Updating image"));
         st.run.xfer_busy = true;
         play("xfer.wav");
-        // A kept session dropped after the connect test makes PutFile report no session: the first
-        // such report connects again instead of ending the run.
+        // The server's idle timeout may have dropped the kept session, which shows only as this upload
+        // starts: the control reports the session gone, and the cycle connects again once and sends the
+        // picture anew. A session connected in this cycle gets no second chance.
         ftp_session_lost = false;
-        ftp_reconnect_allowed = attempt == 0;
+        ftp_reconnect_allowed = attempt == 0 && kept;
         f->PutFile();
         ftp_transfer_wait(false);
         ftp_reconnect_allowed = false;
@@ -369,7 +371,7 @@ void velmira::FTP_Prompt() {
 }
 
 void velmira::FTP_Error(std::int32_t code, const QString& text) {
-    if (code == ftp::error_code::kNoSession && ftp_reconnect_allowed) {
+    if (code == ftp::error_code::kSessionDropped && ftp_reconnect_allowed) {
         ftp_reconnect_allowed = false;
         ftp_session_lost = true;
         st.run.xfer_busy = false;

@@ -229,8 +229,8 @@ public:
     bool ftp_login_refused = false;
     // An error event of the current sequence has already ended the run through end_run.
     bool ftp_error_ended_run = false;
-    // Inter-A's PutFile may find its kept session gone (dropped after the connect test): the first such
-    // report of a cycle sets ftp_session_lost instead of ending the run, and the cycle connects again.
+    // Inter-A's upload may find its kept session dropped by the server: that report, once in a cycle,
+    // sets ftp_session_lost instead of ending the run, and the cycle connects again.
     bool ftp_reconnect_allowed = false;
     bool ftp_session_lost = false;
     // Owns the Qt connections of the control's events; releasing it unbinds them.

@@ -9,6 +9,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 namespace ftp {
 
 // State changes are traced for debugging with QT_LOGGING_RULES="vp.ftp.debug=true".
@@ -135,6 +137,12 @@ int FtpClient::ConnectionState() const
 bool FtpClient::has_session() const
 {
     return wait_ != Wait::closed && wait_ != Wait::dropped && wait_ != Wait::quit_221;
+}
+
+// SendFileOnce's session is never idle: it sends its next command as soon as a reply allows.
+bool FtpClient::idle_session() const
+{
+    return (wait_ == Wait::idle || wait_ == Wait::login_step) && !once_;
 }
 
 // ---- events ------------------------------------------------------------------------------------
@@ -277,6 +285,9 @@ void FtpClient::start_session(bool once)
     stored_ = false;
     logged_in_ = false;
     epsv_refused_ = false;
+    kept_ = false;
+    upload_opening_ = false;
+    unasked_lines_ = 0;
 
     control_ = new QTcpSocket(this);
     // Qt stops reading from the kernel once this much is buffered, so a server that never ends a line
@@ -297,7 +308,7 @@ void FtpClient::start_session(bool once)
 void FtpClient::enqueue(Command command)
 {
     if (!has_session()) {
-        post_error(error_code::kNoSession, QStringLiteral("No FTP session is open."));
+        post_error(error_code::kSessionDropped, QStringLiteral("No FTP session is open."));
         return;
     }
     queue_.push_back(std::move(command));
@@ -336,6 +347,7 @@ void FtpClient::send_next()
         } else {
             send_command(QStringLiteral("PASV"), Wait::pasv_227);
         }
+        upload_opening_ = true;
         break;
     }
     case Cmd::quit: close_politely(); break;
@@ -350,6 +362,7 @@ void FtpClient::send_command(const QString& text, Wait next)
     const bool password = line.startsWith(QStringLiteral("PASS "));
     post_trace(password ? QStringLiteral("PASS ****") : line);
     control_->write((line + kEndOfLine).toUtf8());
+    unasked_lines_ = 0;
     set_wait(next);
 }
 
@@ -372,6 +385,10 @@ void FtpClient::on_control_ready_read()
         QByteArray raw = socket->readLine(ReplyReader::kMaxLineBytes + 3);
         if (!raw.endsWith('\n')) {  // the line goes on past the bound
             on_reply_too_long();
+            return;
+        }
+        if (idle_session() && ++unasked_lines_ > kMaxIdleLines) {
+            on_idle_flood();
             return;
         }
         while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
@@ -399,8 +416,16 @@ void FtpClient::on_reply_too_long()
         finish_close();
         return;
     }
-    const bool idle = (wait_ == Wait::idle || wait_ == Wait::login_step) && !once_;
-    if (!idle) post_error(error_code::kInvalidResponse, why);
+    if (!idle_session()) post_error(error_code::kInvalidResponse, why);
+    drop_session_quietly();
+}
+
+// Every line a server sends unasked costs a trace line in the program's log; a server that keeps talking
+// to an idle session would take the program's time without end.
+void FtpClient::on_idle_flood()
+{
+    post_trace(QStringLiteral("Too many replies from the server while idle; connection closed."));
+    reader_.reset();
     drop_session_quietly();
 }
 
@@ -423,6 +448,12 @@ void FtpClient::on_control_lost(int code)
         }
         break;
     default:
+        if (upload_opening_ && kept_) {
+            const QString why = QStringLiteral("Connection closed by the server.");
+            post_trace(why);
+            on_session_gone_at_upload(why);
+            return;
+        }
         break;
     }
     drop_session(code);
@@ -430,8 +461,9 @@ void FtpClient::on_control_lost(int code)
 
 void FtpClient::on_reply(const Reply& reply)
 {
+    const bool upload_opening = std::exchange(upload_opening_, false);
     if (reply.code == kReplyServiceClosing) {
-        on_service_closing(reply);
+        on_service_closing(reply, upload_opening);
         return;
     }
     switch (wait_) {
@@ -455,19 +487,31 @@ void FtpClient::on_reply(const Reply& reply)
 }
 
 // RFC 959 421: the server is closing the control connection. While idle it is an idle drop, noticed in
-// the state only; while something runs it is that command's failure.
-void FtpClient::on_service_closing(const Reply& reply)
+// the state only; in answer to a kept session's next upload it is the same drop, met a moment late;
+// while something else runs it is that command's failure.
+void FtpClient::on_service_closing(const Reply& reply, bool upload_opening)
 {
     if (wait_ == Wait::quit_221) {
         finish_close();
         return;
     }
-    const bool idle = (wait_ == Wait::idle || wait_ == Wait::login_step) && !once_;
-    if (idle) {
+    if (idle_session()) {
         drop_session_quietly();
         return;
     }
+    if (upload_opening && kept_) {
+        on_session_gone_at_upload(reply.text());
+        return;
+    }
     post_error(error_code::kExtendedError, reply.text());
+    drop_session_quietly();
+}
+
+// The server dropped the kept session while it sat idle, and the drop met the upload's first command:
+// nothing of the upload reached the server, and a new session can send it.
+void FtpClient::on_session_gone_at_upload(const QString& why)
+{
+    post_error(error_code::kSessionDropped, why);
     drop_session_quietly();
 }
 
@@ -672,6 +716,7 @@ void FtpClient::on_transfer_stored()
     if (once_) {
         stored_ = true;
     } else {
+        kept_ = true;
         post([this] { emit TransferDone(); });
     }
     send_next();

@@ -16,8 +16,12 @@
 //    program learns of it from the 530 reply in the trace;
 //  - SocketError(code): the connection failed, broke while a command or transfer ran, or a timeout
 //    passed; the session is dropped (state 101);
-//  - a session dropped by the server while idle (421, or the end of the stream) ends in state 101 with
-//    no event, so the next cycle connects again;
+//  - a session dropped by the server while idle (421, the end of the stream, or more than
+//    kMaxIdleLines reply lines that nobody asked for) ends in state 101 with no event, so the next
+//    cycle connects again;
+//  - Error(12111, text): a session that has stored a file finds itself dropped (421, or the connection
+//    closed) in answer to the first command of an upload; the server's idle timeout crossed the upload.
+//    The session is in state 101, so the program can connect again and send the file once more;
 //  - Query and Prompt are never raised: the control needs no answer from the program.
 #pragma once
 
@@ -45,6 +49,9 @@ class FtpClient final : public FtpControl {
     Q_OBJECT
 
 public:
+    // Reply lines an idle session takes before it drops a server that talks without being asked.
+    static constexpr int kMaxIdleLines = 100;
+
     explicit FtpClient(FtpOptions options = {}, QObject* parent = nullptr);
     ~FtpClient() override;
 
@@ -119,6 +126,7 @@ private:
     void post_socket_error(int code);
 
     bool has_session() const;
+    bool idle_session() const;  // a session of Connect with nothing asked of the server
     void start_session(bool once);
     void enqueue(Command command);
     void send_next();
@@ -130,8 +138,10 @@ private:
     void on_control_ready_read();
     void on_control_lost(int code);
     void on_reply_too_long();
+    void on_idle_flood();
     void on_reply(const Reply& reply);
-    void on_service_closing(const Reply& reply);
+    void on_service_closing(const Reply& reply, bool upload_opening);
+    void on_session_gone_at_upload(const QString& why);
     void on_greeting(const Reply& reply);
     void on_user_reply(const Reply& reply);
     void on_pass_reply(const Reply& reply);
@@ -178,6 +188,11 @@ private:
     bool logged_in_ = false;
     bool data_sent_ = false;  // the data connection was closed after its last byte
     bool epsv_refused_ = false;  // this server refused EPSV once: PASV from then on
+    // A file of this session was stored: it is kept across cycles and sits idle in between, long enough
+    // for the server's idle timeout.
+    bool kept_ = false;
+    bool upload_opening_ = false;  // the first command of an upload is out and unanswered
+    int unasked_lines_ = 0;        // reply lines received idle since the last command went out
     std::deque<Command> queue_;
     Command current_{Cmd::quit, {}, {}};
     QTcpSocket* control_ = nullptr;

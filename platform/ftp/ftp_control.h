@@ -40,9 +40,11 @@ namespace error_code {
 constexpr std::int32_t kExtendedError = 12003;
 // SendFileOnce: the server refused the login with 530; the text is the server's reply.
 constexpr std::int32_t kIncorrectPassword = 12014;
-// A session command (ChangeDir, PrintDir, PutFile, SendType, SendUser, SendPassword) was called with no
-// session open.
-constexpr std::int32_t kNoSession = 12111;
+// The session is gone: a session command (ChangeDir, PrintDir, PutFile, SendType, SendUser,
+// SendPassword) was called with none open, or the server dropped a session that has stored a file
+// already (421, or the connection closed) in answer to the first command of its next upload: the idle
+// drop of a kept session met as the upload starts. The text is the server's reply or what happened.
+constexpr std::int32_t kSessionDropped = 12111;
 // The server broke the protocol beyond reading (a reply line or reply longer than the client holds);
 // the session is closed (state 101).
 constexpr std::int32_t kInvalidResponse = 12152;

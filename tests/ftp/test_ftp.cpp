@@ -609,6 +609,73 @@ TEST_F(FtpTest, IdleDropIsNoticedAndNextCycleReconnects)
     EXPECT_EQ(server_->stored("pub/" + kFile), bytes);
 }
 
+// The server's idle timeout crosses the next upload: the upload's first command meets "421 Timeout." or
+// a closed connection. On a session that has stored a file already (kept across cycles) that is the drop
+// of an idle session, reported as 12111 so the program can connect again; on a session that has not, the
+// failure is reported as any failed command or broken connection is.
+TEST_F(FtpTest, SessionGoneAtTheUploadsFirstCommand)
+{
+    const struct Case {
+        const char* misbehave;
+        QList<int> fault_at;  // which PASV fails
+        QString event;        // the event of the failed upload
+    } cases[] = {
+        {"passive-421", {2}, "Error 12111 421 Timeout."},
+        {"passive-close", {2}, "Error 12111 Connection closed by the server."},
+        {"passive-421", {1}, "Error 12003 421 Timeout."},
+        {"passive-close", {1}, "SocketError 101"},
+    };
+    write_local(picture_bytes(3000, 41));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.misbehave) + " at PASV " + std::to_string(c.fault_at.first()));
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        options.fault_at = c.fault_at;
+        start_server(options);
+        auto client = make_client(server_->port());
+        Recorder rec(*client);
+        connect_and_login(*client, QStringLiteral("/pub"));
+        ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+        QStringList expected{"Connected"};
+        if (c.fault_at.first() == 2) {
+            client->PutFile();
+            ASSERT_TRUE(pump_until([&] { return rec.events.size() == 2; }, kBoundMs));
+            expected << "TransferDone";
+        }
+        client->PutFile();
+        ASSERT_TRUE(pump_until([&] { return rec.events.size() == expected.size() + 1; }, kBoundMs))
+            << rec.trace.toStdString();
+        EXPECT_EQ(rec.events, expected + QStringList{c.event});
+        EXPECT_EQ(client->ConnectionState(), ftp::state::kDropped);
+        expect_quiet(rec);
+        server_->stop();
+    }
+}
+
+// A server that floods an idle session with replies nobody asked for: the session is dropped after a
+// bounded number of them, quietly, as any idle drop; the next cycle connects again.
+TEST_F(FtpTest, UnsolicitedFloodDropsTheIdleSession)
+{
+    FtpServerOptions options;
+    options.misbehave = QStringLiteral("idle-flood");
+    start_server(options);
+    write_local(picture_bytes(2000, 42));
+    auto client = make_client(server_->port());
+    Recorder rec(*client);
+    connect_and_login(*client, QStringLiteral("/pub"));
+    ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle);
+    client->PutFile();
+    ASSERT_TRUE(pump_until([&] { return rec.events.size() == 2; }, kBoundMs));
+
+    ASSERT_TRUE(wait_state(*client, ftp::state::kDropped)) << rec.trace.right(500).toStdString();
+    pump_for(kQuietMs);  // the trace lines still queued
+    EXPECT_EQ(rec.events, (QStringList{"Connected", "TransferDone"}));
+    EXPECT_EQ(rec.trace.count(QStringLiteral("200 Idle ")), 100);
+    EXPECT_TRUE(rec.trace.endsWith(
+        QStringLiteral("200 Idle 99\r\nToo many replies from the server while idle; connection closed.\r\n")))
+        << rec.trace.right(300).toStdString();
+}
+
 // Transfers slow enough to be interrupted: big enough to outlast the socket buffers, throttled by the
 // server.
 class FtpSlowTransfer : public FtpTest {

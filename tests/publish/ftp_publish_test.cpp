@@ -1,5 +1,6 @@
 // The program's FTP sequences and event handlers against a real FTP server on 127.0.0.1: per scenario the
 // commands the server saw, the bytes it stored, and what the program showed and logged.
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -17,6 +18,7 @@ using vp::transfer_mode;
 
 const QStringList kInterALogin{"USER cam", "PASS ****", "TYPE I", "CWD /pub", "PWD"};
 const QStringList kPut{"PASV", "STOR VELCAP01.GIF"};
+const QStringList kPasv{"PASV"};  // an upload that went no further
 
 struct FtpPublish : PublishFixture {
     std::unique_ptr<FtpServer> server;
@@ -303,35 +305,97 @@ TEST_F(FtpPublish, InterAStatusTextsFollowTheSession) {
     }
 }
 
-// The kept session is dropped after the turn has found it open and before PutFile: the turn connects
-// again once and stores, instead of ending the run with "No FTP session is open.".
-TEST_F(FtpPublish, SessionDroppedBeforePutFileReconnectsOnce) {
+// The server's idle timeout crosses the next upload of a kept session: its first command meets "421
+// Timeout." or a closed connection. The turn connects again once and sends that picture; a second failure,
+// or a failure on a session the turn has just connected, ends the run as any failed upload does.
+TEST_F(FtpPublish, KeptSessionGoneAsTheUploadStartsReconnectsOnce) {
+    const struct Case {
+        const char* name;
+        const char* misbehave;
+        QList<int> fault_at;   // which PASV the server fails
+        int failing_turn;      // 0: the run goes on
+        const char* ending;    // the activity line that ends the run
+        QStringList transcript;
+    } cases[] = {
+        {"421, then stored", "passive-421", {2}, 0, nullptr, kInterALogin + kPut + kPasv + kInterALogin + kPut},
+        {"closed, then stored", "passive-close", {2}, 0, nullptr, kInterALogin + kPut + kPasv + kInterALogin + kPut},
+        {"421 twice", "passive-421", {2, 3}, 2, "IERR: 421 Timeout.",
+         kInterALogin + kPut + kPasv + kInterALogin + kPasv},
+        {"closed twice", "passive-close", {2, 3}, 2, "ERR: Socket disconnected!",
+         kInterALogin + kPut + kPasv + kInterALogin + kPasv},
+        {"421 on a new session", "passive-421", {1}, 1, "IERR: 421 Timeout.", kInterALogin + kPasv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        options.fault_at = c.fault_at;
+        start_server(options);
+        start_ftp_run(transfer_mode::inter_a);
+        QByteArray stored_before;
+        for (int turn = 1; turn <= 2 && win->st.run.running; ++turn) {
+            stored_before = server->stored("pub/VELCAP01.GIF");
+            gif_seed = turn;
+            win->run_turn();
+            EXPECT_EQ(win->st.run.running, c.failing_turn != turn) << turn << activity().toStdString();
+        }
+        EXPECT_EQ(server->transcript(), c.transcript);
+        EXPECT_EQ(activity().count(QStringLiteral("SYS:Connecting at ")), c.failing_turn == 1 ? 1 : 2);
+        // The FTP log tells why the session was opened again.
+        const QString why = QString::fromLatin1(c.misbehave) == "passive-421"
+                                ? QStringLiteral("\r\n421 Timeout.\r\n")
+                                : QStringLiteral("\r\nConnection closed by the server.\r\n");
+        EXPECT_TRUE(win->traceftp->text().contains(why)) << win->traceftp->text().toStdString();
+        if (c.ending) {
+            EXPECT_TRUE(activity_has(QString::fromLatin1(c.ending))) << activity().toStdString();
+            EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), stored_before) << "nothing of the failed turn";
+        } else {
+            EXPECT_FALSE(activity().contains(QStringLiteral("ERR")));
+            EXPECT_EQ(status_text(), QStringLiteral("Preparing new image"));
+            EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+            EXPECT_EQ(win->st.app.err_count, 0);
+            win->menu_stop_Click();
+        }
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
+// A server that floods the idle kept session with short replies nobody asked for: the session is dropped
+// after a bounded number of them, the countdown keeps its time, and the next upload connects again.
+TEST_F(FtpPublish, UnsolicitedFloodCannotStretchTheCountdown) {
     FtpServerOptions options;
-    options.idle_timeout_s = 2;
+    options.misbehave = QStringLiteral("idle-flood");
     start_server(options);
     start_ftp_run(transfer_mode::inter_a);
     win->run_turn();
     ASSERT_TRUE(win->st.run.running) << activity().toStdString();
-    ASSERT_EQ(win->FTP()->ConnectionState(), ftp::state::kIdle);
 
-    // "Updating image" is set between the connect test and PutFile: hold the turn there until the
-    // server's idle timeout has dropped the session and the control has noticed.
-    bool dropped = false;
-    win->status->on_panel_text_change = [&](int panel) {
-        if (panel != vp::panel_text || status_text() != QStringLiteral("Updating image") || dropped)
-            return;
-        dropped = pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kDropped; }, 8000);
-    };
-    gif_seed = 7;
+    // The countdown on the real clock, as the program runs it; the bound leaves a busy machine room.
+    tk::SystemClock real;
+    services.clock = &real;
+    constexpr int kCountdownSecs = 3;
+    constexpr qint64 kBoundMs = 12000;
+    win->st.schedule.update_interval = kCountdownSecs;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_TRUE(win->countdown());
+    EXPECT_LT(elapsed.elapsed(), kBoundMs);
+    EXPECT_TRUE(pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kDropped; }, 8000));
+    pump_for(300);  // the trace lines still queued
+    EXPECT_EQ(win->traceftp->text().count(QStringLiteral("200 Idle ")), 100);
+    EXPECT_TRUE(win->traceftp->text().endsWith(
+        QStringLiteral("Too many replies from the server while idle; connection closed.\r\n")));
+
+    services.clock = &clock;
+    win->st.schedule.update_interval = 0;
+    gif_seed = 2;
     win->run_turn();
-    win->status->on_panel_text_change = nullptr;
-    ASSERT_TRUE(dropped);
-    EXPECT_TRUE(win->st.run.running) << activity().toStdString();
-    EXPECT_FALSE(activity().contains(QStringLiteral("No FTP session is open.")));
-    EXPECT_EQ(status_text(), QStringLiteral("Preparing new image"));
+    ASSERT_TRUE(win->st.run.running) << activity().toStdString();
     EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
     EXPECT_EQ(activity().count(QStringLiteral("SYS:Connecting at ")), 2);
-    EXPECT_EQ(server->transcript(), kInterALogin + kPut + kInterALogin + kPut);
     EXPECT_EQ(win->st.app.err_count, 0);
     win->menu_stop_Click();
 }

@@ -62,6 +62,9 @@ bool FtpServer::start(QString* why)
     if (!options_.banner.isEmpty()) args << QStringLiteral("--banner") << options_.banner;
     args << QStringLiteral("--host") << options_.host;
     if (!options_.misbehave.isEmpty()) args << QStringLiteral("--misbehave") << options_.misbehave;
+    QStringList fault_at;
+    for (const int n : options_.fault_at) fault_at << QString::number(n);
+    args << QStringLiteral("--fault-at") << fault_at.join(QLatin1Char(','));
     process_.setStandardOutputFile(dir_.path() + QStringLiteral("/server.log"));
     process_.setStandardErrorFile(dir_.path() + QStringLiteral("/server.log"), QIODevice::Append);
     process_.start(kPython, args);

@@ -25,6 +25,7 @@ struct FtpServerOptions {
     QString banner;                             // empty: pyftpdlib's own
     QString host = QStringLiteral("127.0.0.1");  // "::1" for an IPv6 server
     QString misbehave;                          // a scripted fault of ftp_server.py's MISBEHAVIOUR table
+    QList<int> fault_at{2};                     // passive-*: which PASV/EPSV commands (from 1) it hits
 };
 
 // pyftpdlib run by /usr/bin/python3 in its own process, serving a fresh temporary home folder.

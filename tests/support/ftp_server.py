@@ -33,12 +33,22 @@ MISBEHAVIOUR = {
     "endless-pwd": "answers PWD with a line that never ends",
     "endless-multiline": "answers PWD with a multi-line reply that never ends",
     "no-epsv": "refuses EPSV with 502; PASV names 127.0.0.1 whatever the connection",
+    "passive-421": "answers the PASV or EPSV commands counted in --fault-at with 421 Timeout. and closes",
+    "passive-close": "closes the control connection, without a reply, on the PASV or EPSV commands counted"
+                     " in --fault-at",
+    "idle-flood": "after a session's first confirmed upload, sends short unsolicited replies for as long as the"
+                  " connection lasts",
 }
+
+FLOOD_BATCH = 64  # lines handed to the socket per producer call
 
 
 class TranscriptHandler(FTPHandler):
     transcript_path = None
     misbehave = ""
+    fault_at = frozenset()  # ordinals of the passive-mode commands the server receives, from 1
+    passive_count = 0       # over the server's life, across sessions
+    flooding = False
 
     def pre_process_command(self, line, cmd, arg):
         shown = "PASS ****" if cmd == "PASS" else line
@@ -87,6 +97,38 @@ class TranscriptHandler(FTPHandler):
                 self.close_when_done()
             return
         super().respond(resp, logfun)
+        if self.misbehave == "idle-flood" and resp.startswith("226 Transfer") and not self.flooding:
+            self.flooding = True
+            self._flood_lines()
+
+    # Short replies nobody asked for, as fast as the peer reads them.
+    def _flood_lines(self):
+        def batches():
+            n = 0
+            while self.connected:
+                yield b"".join(b"200 Idle %d\r\n" % (n + i) for i in range(FLOOD_BATCH))
+                n += FLOOD_BATCH
+        self.push_with_producer(_Producer(batches()))
+
+    # A passive-mode command counted in --fault-at meets the scripted end of the session: the server's
+    # idle timeout crossing the client's next upload.
+    def _passive_fault(self):
+        TranscriptHandler.passive_count += 1
+        if TranscriptHandler.passive_count not in self.fault_at:
+            return False
+        if self.misbehave == "passive-421":
+            self.respond("421 Timeout.")
+            self.close_when_done()
+            return True
+        if self.misbehave == "passive-close":
+            self.close()
+            return True
+        return False
+
+    def ftp_PASV(self, line):
+        if self._passive_fault():
+            return
+        return super().ftp_PASV(line)
 
     def ftp_STOR(self, file, mode="w"):
         if self.misbehave == "stor-421":
@@ -96,6 +138,8 @@ class TranscriptHandler(FTPHandler):
         return super().ftp_STOR(file, mode)
 
     def ftp_EPSV(self, line):
+        if self._passive_fault():
+            return
         if self.misbehave == "no-epsv":
             self.respond("502 Command not implemented.")
             return
@@ -123,6 +167,8 @@ def main():
     p.add_argument("--ready", required=True)
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--misbehave", default="", choices=sorted(MISBEHAVIOUR))
+    p.add_argument("--fault-at", default="2", help="comma-separated ordinals of the passive commands"
+                   " a passive-* misbehaviour hits")
     a = p.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -134,6 +180,7 @@ def main():
     handler.timeout = a.idle_timeout
     handler.auth_failed_timeout = 0.05  # keeps refused-login cases quick
     handler.misbehave = a.misbehave
+    handler.fault_at = frozenset(int(n) for n in a.fault_at.split(",") if n)
     if a.misbehave == "no-epsv":
         handler.masquerade_address = "127.0.0.1"
     if a.banner is not None:
