@@ -49,7 +49,7 @@ void velmira::log_error(const QString& text) {
 void velmira::OutputText(const QString& sText) {
     if (traceftp->text().size() > kLogLimit)
         traceftp->set_text(QString());
-    traceftp->set_text(traceftp->text() + sText);
+    traceftp->append_text(sText);
     traceftp->scroll_to_end();
 }
 

@@ -1,6 +1,7 @@
 // Milliseconds of one whole publish cycle (grab, compose, GIF step with the real GIF server, write, intranet
 // copy) at 320x240 and 640x480, and of one Inter-A upload of such a frame on a kept session to a real FTP
-// server on 127.0.0.1. Medians of many runs.
+// server on 127.0.0.1, and microseconds of one trace line added to the FTP log, near empty and near its
+// 9000-character limit. Medians of many runs.
 // With --soak N: N whole main-loop cycles of an Inter-A run (interval 0) to the loopback server, printing
 // the resident memory every 1,000 cycles and its growth after the first 1,000, to show that a run left
 // going for weeks does not grow.
@@ -222,6 +223,34 @@ void bench_upload(int w, int h, int runs) {
     f->Quit();
 }
 
+// A trace line into the FTP log of the shown main window, as a server's replies arrive: the cost must not
+// grow with what the box already holds.
+void bench_ftp_log(int runs) {
+    Program p(320, 240, 0);
+    p.win->form->show();
+    const QString line = QStringLiteral("200 Idle 1234567, a short reply nobody asked for\r\n");
+    constexpr int kBatch = 10;
+    double near_empty = 0;
+    for (const int fill : {0, 8400}) {
+        std::vector<double> per_line;
+        for (int i = 0; i < runs; ++i) {
+            p.win->traceftp->set_text(QString());
+            while (p.win->traceftp->text().size() < fill)
+                p.win->OutputText(line);
+            const auto t0 = steady::now();
+            for (int n = 0; n < kBatch; ++n)
+                p.win->OutputText(line);
+            per_line.push_back(ms_since(t0) * 1000 / kBatch);
+        }
+        if (fill == 0)
+            near_empty = median(per_line);
+        else
+            std::printf("FTP log line: median %.1f us into an empty box, %.1f us into one of %d characters, "
+                        "%d runs\n",
+                        near_empty, median(per_line), fill, runs);
+    }
+}
+
 // Resident set size in KiB, from /proc.
 long resident_kib() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -312,5 +341,6 @@ int main(int argc, char** argv) {
     bench_cycle(640, 480, runs);
     bench_upload(320, 240, runs);
     bench_upload(640, 480, runs);
+    bench_ftp_log(runs);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QStringList>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <exception>
@@ -538,8 +539,11 @@ TextBox::TextBox(Control* parent, QString name, bool multi_line)
         edit->viewport()->setMouseTracking(true);  // moves over the text reach the box's MouseMove
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setContextMenuPolicy(Qt::NoContextMenu);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, widget(),
-                         [this, edit] { user_edited(edit->toPlainText()); });
+        // The widget's whole text is read only for the user's edits, not for each change the program makes.
+        QObject::connect(edit, &QPlainTextEdit::textChanged, widget(), [this, edit] {
+            if (!applying_)
+                user_edited(edit->toPlainText());
+        });
     } else if (auto* line = qobject_cast<QLineEdit*>(widget())) {
         QObject::connect(line, &QLineEdit::textEdited, widget(), [this](const QString& t) { user_edited(t); });
     }
@@ -550,6 +554,32 @@ void TextBox::set_text(const QString& text) {
     text_ = text;
     apply_text();
     if (changed && on_change)
+        on_change();
+}
+
+void TextBox::append_text(const QString& piece) {
+    if (piece.isEmpty())
+        return;
+    auto* edit = qobject_cast<QPlainTextEdit*>(widget());
+    // A CR LF split across the join is one line end in the whole text, which only setting it shows so.
+    if (!edit || (text_.endsWith(QLatin1Char('\r')) && piece.startsWith(QLatin1Char('\n')))) {
+        set_text(text_ + piece);
+        return;
+    }
+    text_ += piece;
+    applying_ = true;
+    QString shown = piece;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextDocument* doc = edit->document();
+    // Program text is not the user's to undo, as after setting the whole text.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown);
+    doc->setUndoRedoEnabled(undo);
+    applying_ = false;
+    if (on_change)
         on_change();
 }
 

@@ -230,6 +230,8 @@ public:
     const QString& text() const { return text_; }
     // Sets the text; Change fires when it differs.
     void set_text(const QString& text);
+    // The same as set_text(text() + piece), in time that does not grow with the text already shown.
+    void append_text(const QString& piece);
     int max_length() const { return max_length_; }
     void set_max_length(int n) { max_length_ = n; }
     void set_locked(bool locked);

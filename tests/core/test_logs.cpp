@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "fixture.h"
@@ -74,6 +75,30 @@ TEST_F(Logs, FtpPiecesJoinWithoutAddedLineEnds) {
     win->OutputText("USER a");
     win->OutputText("\r\n331 ok\r\n");
     EXPECT_EQ(win->traceftp->text(), "USER a\r\n331 ok\r\n");
+}
+
+// A long trace keeps the box's text, and what the box shows, as the pieces joined, emptied once it holds
+// more than 9000 characters; the newest line stays in view.
+TEST_F(Logs, FtpLogShowsTheTraceAcrossTheSizeRule) {
+    win->form->show();
+    win->menu_ftp_log_Click();
+    auto* edit = static_cast<QPlainTextEdit*>(win->traceftp->widget());
+    QString expected = win->traceftp->text();
+    int emptied = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const QString line = QStringLiteral("200 Idle %1\r\n").arg(i);
+        if (expected.size() > 9000) {
+            expected.clear();
+            ++emptied;
+        }
+        expected += line;
+        win->OutputText(line);
+        ASSERT_EQ(win->traceftp->text(), expected) << i;
+    }
+    EXPECT_EQ(emptied, 1);
+    EXPECT_EQ(edit->toPlainText(), QString(expected).replace("\r\n", "\n"));
+    EXPECT_EQ(edit->textCursor().position(), edit->document()->characterCount() - 1);
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect()));
 }
 
 TEST_F(Logs, ErrorCountsTurnsTheLabelRedAndPlaysOrBeeps) {

@@ -257,6 +257,44 @@ TEST_F(Semantics, TextBoxKeyFilterAndChange) {
     form.hide();
 }
 
+// Appending gives the box the text, and the widget the picture, that setting the joined text gives: line
+// ends split across pieces, a lone CR, an empty piece. The program's text is not undone by the user's keys.
+TEST_F(Semantics, TextBoxAppendEqualsSettingTheJoinedText) {
+    auto* appended = new tk::TextBox(&form, "traceftp", true);
+    auto* set = new tk::TextBox(&form, "reference", true);
+    const auto shown = [](tk::TextBox* box) { return static_cast<QPlainTextEdit*>(box->widget())->toPlainText(); };
+    int changes = 0;
+    appended->on_change = [&] { ++changes; };
+    form.show();
+    appended->set_text("No FTP activities\r\n");
+    set->set_text("No FTP activities\r\n");
+    changes = 0;
+    const char* pieces[] = {"USER cam", "\r\n331 ok\r\n", "", "a\r", "\nb", "lone\rcr\r\n", "\r\n\r\n", "226 done\r\n"};
+    int expected_changes = 0;
+    for (const char* piece : pieces) {
+        SCOPED_TRACE(piece);
+        appended->append_text(piece);
+        set->set_text(set->text() + piece);
+        expected_changes += *piece ? 1 : 0;
+        EXPECT_EQ(appended->text(), set->text());
+        EXPECT_EQ(shown(appended), shown(set));
+        EXPECT_EQ(changes, expected_changes);
+    }
+    // Undo and typing at the end act on both boxes alike.
+    const QString program_text = set->text();
+    for (tk::TextBox* box : {appended, set}) {
+        box->scroll_to_end();
+        QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(box->widget(), &undo);
+        EXPECT_EQ(box->text(), program_text) << box->name().toStdString();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(box->widget(), &key);
+    }
+    EXPECT_EQ(appended->text(), set->text());
+    EXPECT_TRUE(appended->text().endsWith("226 done\r\nx"));
+    form.hide();
+}
+
 TEST_F(Semantics, ListBoxAndTabStripSelection) {
     auto* list = new tk::ListBox(&form, "driver");
     list->add_item("one");
