@@ -213,6 +213,7 @@ void toolbar::create_editors() {
         slider->move(720, 60, 735, 195);
         value = new tk::Label(box, value_name, QStringLiteral("1"));
         value->move(1590, 60, 195, 195);
+        value->set_auto_size(true);  // three-digit angles
         value->set_alignment(tk::Label::kCenter);
         value->set_fore_color(0x0000FF00);
         ok = new tk::PictureBox(box, ok_name);
