@@ -16,6 +16,7 @@ constexpr double kPanelWidth = 4815, kPanelHeight = 1125;
 // Where the panel opens on the main window.
 constexpr double kOpenLeft = 1270, kOpenTop = 780;
 constexpr int kMinDegrees = 1, kMaxDegrees = 359;
+constexpr int kSmallStep = 1, kLargeStep = 5;  // arrow keys, Page Up/Down
 
 struct EffectOption {
     tk::OptionButton* velmira::*member;
@@ -91,6 +92,7 @@ void velmira::create_effects_panel() {
 
     rot = new tk::Slider(m8, "rot", kMinDegrees, kMaxDegrees, kMinDegrees);
     rot->move(3120, 540, 615, 255);
+    rot->set_steps(kSmallStep, kLargeStep, 0);
 
     Command1 = new tk::CommandButton(m8, "Command1", QStringLiteral("Hide"));
     Command1->move(4080, 660, 630, 300);

@@ -1,5 +1,10 @@
 #include "toolbar.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
+#include "twips.h"
 #include "velmira.h"
 
 namespace vp {
@@ -213,6 +218,7 @@ void toolbar::create_editors() {
         slider->move(720, 60, 735, 195);
         value = new tk::Label(box, value_name, QStringLiteral("1"));
         value->move(1590, 60, 195, 195);
+        value->set_auto_size(true);  // three-digit angles
         value->set_alignment(tk::Label::kCenter);
         value->set_fore_color(0x0000FF00);
         ok = new tk::PictureBox(box, ok_name);
@@ -221,8 +227,12 @@ void toolbar::create_editors() {
     };
     rotatebox = editor_box("rotatebox", "Rotation", 60, tk::Label::kLeft, Slider4, "Slider4", 360, rotdegs,
                            "rotdegs", rot_ok, "rot_ok");
+    // A small raised "o" as degree sign. Three digits in the value's font run past the sign's design place
+    // (1800), so the sign stands just clear of the widest angle instead of over its last digit.
     auto* degree = new tk::Label(rotatebox, "rotdegs_sign", QStringLiteral("o"));
-    degree->move(1800, 0, 120, 195);
+    const int widest_angle = QFontMetrics(rotdegs->font().to_qfont()).horizontalAdvance(QStringLiteral("360"));
+    degree->move(std::max(1800.0, rotdegs->left() + tk::to_twips_x(widest_angle + 1)), 0, 120, 195);
+    degree->set_font(small_arial);
     sizebox = editor_box("sizebox", "Size", 0, tk::Label::kCenter, Slider6, "Slider6", 9, sizenum, "sizenum",
                          size_ok, "size_ok");
     Slider4->set_steps(1, 30, 60);

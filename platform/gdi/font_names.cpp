@@ -1,16 +1,16 @@
-// The font list: Qt's installed families plus the common face names that fontconfig binds to an installed
-// metric-compatible family (Arial to Liberation Sans and the like).
+// The font list: Qt's installed families by their plain names plus the common face names that fontconfig
+// binds to an installed metric-compatible family (Arial to Liberation Sans and the like).
 //
 // fontconfig is opened at run time: its library is always there under Qt, its development files not.
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <dlfcn.h>
 
 #include <map>
 #include <mutex>
 
-#include "platform/gdi/font_names.h"
 #include "platform/gdi/gdi.h"
 
 namespace gdi {
@@ -87,12 +87,23 @@ constexpr const char* kCommonFaces[] = {
 
 struct Resolver {
     std::mutex mutex;
-    std::map<std::string, QString> cache;
+    std::map<QString, QString> cache;
 };
 
 Resolver& resolver() {
     static Resolver instance;
     return instance;
+}
+
+// The installed families by plain name, each once. Qt names a family "Family [foundry]" when two foundries
+// ship it, while fontconfig, the stored profiles and the user know it as "Family".
+QStringList installed_families() {
+    QStringList plain;
+    for (const QString& family : QFontDatabase::families()) {
+        const QString name = plain_family(family);
+        if (!plain.contains(name)) plain.push_back(name);
+    }
+    return plain;
 }
 
 // The first installed family fontconfig binds to `face`, or an empty string.
@@ -102,18 +113,26 @@ QString equivalent_installed(const QString& face, const QStringList& families) {
     return {};
 }
 
+bool have_fonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
 }  // namespace
 
-QString detail::installed_family_for(const std::string& face) {
-    const QString name = QString::fromStdString(face);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return name;
+QString plain_family(const QString& family) {
+    static const QRegularExpression foundry(QStringLiteral(" \\[[^\\[\\]]*\\]$"));
+    QString plain = family;
+    plain.remove(foundry);
+    return plain.isEmpty() ? family : plain;
+}
+
+QString installed_family(const QString& face) {
+    if (!have_fonts()) return face;
     Resolver& r = resolver();
     std::lock_guard lock(r.mutex);
     if (auto it = r.cache.find(face); it != r.cache.end()) return it->second;
-    const QStringList families = QFontDatabase::families();
-    QString family = name;
-    if (!name.isEmpty() && !families.contains(name, Qt::CaseInsensitive)) {
-        const QString equivalent = equivalent_installed(name, families);
+    const QStringList families = installed_families();
+    QString family = face;
+    if (!face.isEmpty() && !families.contains(face, Qt::CaseInsensitive)) {
+        const QString equivalent = equivalent_installed(face, families);
         if (!equivalent.isEmpty()) family = equivalent;
     }
     r.cache.emplace(face, family);
@@ -122,8 +141,8 @@ QString detail::installed_family_for(const std::string& face) {
 
 std::vector<std::string> installed_font_names() {
     std::vector<std::string> names;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return names;
-    const QStringList families = QFontDatabase::families();
+    if (!have_fonts()) return names;
+    const QStringList families = installed_families();
     for (const QString& family : families) names.push_back(family.toStdString());
     for (const char* face : kCommonFaces) {
         const QString name = QString::fromLatin1(face);

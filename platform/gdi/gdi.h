@@ -150,8 +150,13 @@ bool TextOut(Handle dc, int x, int y, std::string_view text);
 // Text in the system code page (Windows-1252) as TextOut takes it; characters outside it become '?'.
 std::string to_system_text(const QString& text);
 
-// Installed font families plus the metric-compatible names fontconfig maps to installed fonts
-// ("Arial", "Times New Roman", "Courier New").
+// Installed font families by their plain names, plus the metric-compatible names fontconfig maps to
+// installed fonts ("Arial", "Times New Roman", "Courier New").
 std::vector<std::string> installed_font_names();
+// A Qt family name without the " [foundry]" Qt appends when two foundries ship the family.
+QString plain_family(const QString& family);
+// The installed family `face` draws with: the face itself when installed, else the installed family
+// fontconfig names as its metric-compatible equivalent ("Arial" -> "Liberation Sans"), else the face.
+QString installed_family(const QString& face);
 
 }  // namespace gdi

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdi/font_names.h"
 #include "platform/gdi/handle_table.h"
 
 namespace gdi {
@@ -41,7 +40,7 @@ QString decode_system_text(std::string_view text) {
 
 // Height > 0 is the cell (ascent + descent), height < 0 the character (em) height, 0 the default.
 QFont make_qfont(const LogFont& log) {
-    QFont font(detail::installed_family_for(log.face_name));
+    QFont font(installed_family(QString::fromStdString(log.face_name)));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setWeight(QFont::Weight(std::clamp(log.weight == 0 ? kNormalWeight : log.weight, kMinWeight, kMaxWeight)));

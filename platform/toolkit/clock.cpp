@@ -1,8 +1,6 @@
 #include "clock.h"
 
 #include <QElapsedTimer>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <chrono>
 
@@ -15,13 +13,48 @@ QString Clock::time_text() const { return system_time_text(time_of_day()); }
 QString Clock::time_text_24h() const { return tk::time_text_24h(time_of_day()); }
 QString Clock::date_text() const { return tk::date_text(date()); }
 
-QString system_time_text(const QTime& time) {
-    // The long format carries the seconds; the time-zone field is dropped.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+QString system_time_text(const QTime& time) { return locale_time_text(QLocale::system(), time); }
+
+QString locale_time_text(const QLocale& locale, const QTime& time) {
+    // The long format carries the seconds; the zone would stand on every stamp and log line.
+    QString format = format_without_zone(locale.timeFormat(QLocale::LongFormat));
     if (!format.contains(QLatin1Char('s')))
         format = QStringLiteral("HH:mm:ss");
-    return QLocale::system().toString(time, format).trimmed();
+    return locale.toString(time, format).trimmed();
+}
+
+QString format_without_zone(const QString& format) {
+    const auto separator = [](QChar c) { return c.isSpace() || c == QLatin1Char(','); };
+    QString out = format;
+    bool quoted = false;  // text in single quotes is literal
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || out[i] != QLatin1Char('t'))
+            continue;
+        qsizetype begin = i, end = i;
+        while (end < out.size() && out[end] == QLatin1Char('t'))
+            ++end;
+        if (begin > 0 && end < out.size() &&
+            ((out[begin - 1] == QLatin1Char('(') && out[end] == QLatin1Char(')')) ||
+             (out[begin - 1] == QLatin1Char('[') && out[end] == QLatin1Char(']')))) {
+            --begin;
+            ++end;
+        }
+        qsizetype lead = begin;
+        while (lead > 0 && separator(out[lead - 1]))
+            --lead;
+        if (lead > 0) {
+            begin = lead;
+        } else {
+            begin = 0;
+            while (end < out.size() && separator(out[end]))
+                ++end;
+        }
+        out.remove(begin, end - begin);
+        i = begin - 1;
+    }
+    return out;
 }
 
 QString time_text_24h(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 
@@ -26,6 +27,12 @@ public:
 };
 
 QString system_time_text(const QTime& time);
+// The time of day in `locale`'s long format (with seconds) without its time-zone field.
+QString locale_time_text(const QLocale& locale, const QTime& time);
+// A time format without its zone field ("t"), the brackets around it and the separator that leads to it
+// (the one after it when the zone comes first): "H:mm:ss (t)" and "h:mm:ss AP, t" end at the seconds or
+// AM/PM, "t HH:mm:ss" starts with the hour.
+QString format_without_zone(const QString& format);
 QString time_text_24h(const QTime& time);
 QString date_text(const QDate& date);
 

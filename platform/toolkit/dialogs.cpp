@@ -3,12 +3,14 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
 
 #include "form.h"
+#include "platform/gdi/gdi.h"
 #include "twips.h"
 
 namespace tk {
@@ -40,6 +42,15 @@ void fill_popup(QMenu* menu, MenuItem& item) {
         action->setChecked(child->checked());
         QObject::connect(action, &QAction::triggered, menu, [child] { child->click(); });
     }
+}
+
+// Qt's name of an installed family: the dialog finds a family shipped by two foundries only by its
+// bracketed name.
+QString qt_family_name(const QString& family) {
+    for (const QString& name : QFontDatabase::families())
+        if (gdi::plain_family(name).compare(family, Qt::CaseInsensitive) == 0)
+            return name;
+    return family;
 }
 
 }  // namespace
@@ -76,7 +87,11 @@ bool QtDialogs::choose_color(std::uint32_t* color) {
 }
 
 bool QtDialogs::choose_font(FontChoice* font) {
-    QFont initial(font->name);
+    // The dialog lists installed families only, under Qt's names ("Family [foundry]" where two foundries
+    // ship one), and falls back to its default font for any other name: it opens on the family the face
+    // draws with ("Arial": Liberation Sans).
+    const QString family = gdi::installed_family(font->name);
+    QFont initial(qt_family_name(family));
     initial.setPointSizeF(font->size);
     initial.setBold(font->bold);
     initial.setItalic(font->italic);
@@ -84,8 +99,13 @@ bool QtDialogs::choose_font(FontChoice* font) {
     const QFont chosen = QFontDialog::getFont(&ok, initial);
     if (!ok)
         return false;
-    font->name = chosen.family();
-    font->size = chosen.pointSizeF();
+    // The face keeps its own name unless the user chose another family, and a size the dialog shows
+    // rounded (9.75 as 10) its own value unless the user chose another size.
+    const QString chosen_family = gdi::plain_family(chosen.family());
+    if (chosen_family.compare(family, Qt::CaseInsensitive) != 0)
+        font->name = chosen_family;
+    if (chosen.pointSize() != qRound(font->size))
+        font->size = chosen.pointSizeF();
     font->bold = chosen.bold();
     font->italic = chosen.italic();
     return true;

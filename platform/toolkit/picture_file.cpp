@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 namespace tk {
@@ -50,6 +52,13 @@ bool bitmap_cut_short(const QString& path) {
     return file.size() < qint64(offset) + stride * height;
 }
 
+// Only regular files are read: a reader would block on a named pipe until someone writes into it, and a
+// device such as /dev/zero never ends.
+bool regular_file(const QString& path) {
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool too_large(const QSize& size, qint64 max_pixels) {
     return size.isValid() && qint64(size.width()) * size.height() > max_pixels;
 }
@@ -57,6 +66,8 @@ bool too_large(const QSize& size, qint64 max_pixels) {
 }  // namespace
 
 QImage load_picture(const QString& path, qint64 max_pixels) {
+    if (!regular_file(path))
+        return QImage();
     QImageReader reader(path);
     if (too_large(reader.size(), max_pixels))
         return QImage();

@@ -1,7 +1,9 @@
 // Every caption of every window shows whole: each label, option, check box, button and tab is measured in the
-// font it is drawn with against the size its control was given.
+// font it is drawn with against the size its control was given, and a label that grows with its text stays
+// clear of its neighbour.
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -19,17 +21,38 @@ struct Captions : CoreFixture {
     std::vector<std::string> cut;
 
     // Each line as the label draws it, broken at its blanks.
-    void check_label(tk::Label* label, const QString& caption) {
-        const QString was = label->caption();
-        label->set_caption(caption);
-        const QWidget* w = label->widget();
-        const QFontMetrics fm(w->font());
+    static QSize text_size(const tk::Label* label) {
+        const QFontMetrics fm(label->widget()->font());
         const QStringList lines = label->shown_text().split(QLatin1Char('\n'));
         QSize need(0, int(lines.size()) * fm.height());
         for (const QString& line : lines)
             need.setWidth(std::max(need.width(), fm.horizontalAdvance(line)));
+        return need;
+    }
+
+    // Where the text stands in the label's parent, placed by the label's alignment.
+    static QRect text_rect(const tk::Label* label) {
+        const auto* w = static_cast<const QLabel*>(label->widget());
+        return QStyle::alignedRect(Qt::LeftToRight, w->alignment(), text_size(label), w->geometry());
+    }
+
+    void check_label(tk::Label* label, const QString& caption) {
+        const QString was = label->caption();
+        label->set_caption(caption);
+        const QWidget* w = label->widget();
+        const QSize need = text_size(label);
         if (need.width() > w->width() || need.height() > w->height())
             report(label, caption, need, w->size());
+        label->set_caption(was);
+    }
+
+    // A label showing `caption` and its neighbour on the same parent draw their texts apart.
+    void check_apart(tk::Label* label, const QString& caption, const tk::Label* neighbour) {
+        const QString was = label->caption();
+        label->set_caption(caption);
+        if (text_rect(label).intersects(text_rect(neighbour)))
+            cut.push_back(label->name().toStdString() + " \"" + caption.toStdString() + "\" runs into " +
+                          neighbour->name().toStdString());
         label->set_caption(was);
     }
 
@@ -85,9 +108,16 @@ TEST_F(Captions, EveryCaptionOfEveryWindowFitsItsControl) {
     win->do_tabstrip();
     for (tk::Form* form : {win->form.get(), win->toolbar->form.get(), win->driver_list->form.get()})
         walk(form);
-    // Texts the program puts into labels later: the longest mode name and a large picture size.
+    // Texts the program puts into labels later: the longest mode name, a large picture size and the widest
+    // angle, which must not reach the degree sign beside it.
     check_label(win->tmode, QStringLiteral("INTRANET"));
     check_label(win->ssize, QStringLiteral("1280x1024"));
+    const tk::Label* degree_sign = nullptr;
+    for (const tk::Control* c : win->toolbar->rotatebox->children())
+        if (c->name() == QLatin1String("rotdegs_sign"))
+            degree_sign = dynamic_cast<const tk::Label*>(c);
+    ASSERT_NE(degree_sign, nullptr);
+    check_apart(win->toolbar->rotdegs, QStringLiteral("360"), degree_sign);
     EXPECT_TRUE(cut.empty()) << [&] {
         std::string all;
         for (const std::string& line : cut)

@@ -95,6 +95,19 @@ TEST_F(EffectsPanel, SliderSetsTheAngleAndItsLabel) {
     EXPECT_EQ(win->Label20->caption(), " 1 Deg.");
 }
 
+TEST_F(EffectsPanel, SliderKeysStepByOneAndPagesByFive) {
+    struct Step {
+        int key, degrees;
+    };
+    for (const Step& step : {Step{Qt::Key_PageUp, 6}, Step{Qt::Key_PageUp, 11}, Step{Qt::Key_Right, 12},
+                             Step{Qt::Key_PageDown, 7}, Step{Qt::Key_Left, 6}}) {
+        type_key(win->rot, step.key, QString());
+        EXPECT_EQ(win->rot->value(), step.degrees) << step.key;
+        EXPECT_EQ(win->st.imaging.fx_degrees, step.degrees);
+        EXPECT_EQ(win->Label20->caption(), QStringLiteral(" %1 Deg.").arg(step.degrees));
+    }
+}
+
 TEST_F(EffectsPanel, ImageModeOptionsStoreTheirRasterOperation) {
     vp::toolbar& bar = *win->toolbar;
     EXPECT_TRUE(bar.im_copy->value());

@@ -5,6 +5,14 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "common_dialog.h"
 #include "pipeline_fixture.h"
 
@@ -137,6 +145,40 @@ TEST_F(PictureChoice, UserStampRefusesWhatIsNoPictureAndKeepsTheChoice) {
         EXPECT_EQ(shown[0].style, 64);
         EXPECT_EQ(shown[0].title, "Velmira PRO");
     }
+}
+
+TEST_F(PictureChoice, UserStampRefusesPipesDevicesAndFoldersWithoutOpeningThem) {
+    const QString pipe = folder.filePath("pipe.bmp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Whoever opens the pipe to read it would wait for a writer: this one lets such a reader go (it then
+    // reads an empty file) and tells.
+    std::atomic<bool> done{false}, opened{false};
+    std::thread writer([&] {
+        const QByteArray path = QFile::encodeName(pipe);
+        while (!done) {
+            const int fd = open(path.constData(), O_WRONLY | O_NONBLOCK);  // succeeds only while a reader has it open
+            if (fd >= 0) {
+                opened = true;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const QImage before = bar->Image9->picture();
+    for (const QString& path : {pipe, QStringLiteral("/dev/zero"), folder.path()}) {
+        win->st.imaging.draw.pic = 7;
+        dialogs.calls.clear();
+        dialogs.file_answers = {path};
+        click(bar->Image9);
+        EXPECT_EQ(win->st.imaging.draw.pic, 7) << path.toStdString();
+        EXPECT_EQ(bar->Image9->picture(), before) << path.toStdString();
+        const auto shown = messages();
+        ASSERT_EQ(shown.size(), 1u) << path.toStdString();
+        EXPECT_EQ(shown[0].text, "This is not a valid bitmap file.");
+    }
+    done = true;
+    writer.join();
+    EXPECT_FALSE(opened) << "the named pipe was opened";
 }
 
 TEST_F(PictureChoice, CancelledDialogChangesNothingAndAFailingDialogShowsItsText) {

@@ -90,6 +90,18 @@ TEST_F(Effects, RotationMatchesTheLiteralAlgorithm) {
     }
 }
 
+TEST_F(Effects, RotationAt640x480KeepsTheAngleInSinglePrecision) {
+    // The small frames above come out the same with a double-precision angle sum or arctangent; at this
+    // size such a rotation moves pixels, at 45 and at 359 degrees.
+    for (const int degrees : {45, 359}) {
+        const QImage frame = patterned(640, 480, degrees);
+        const QImage previous = patterned(640, 480, degrees + 100);
+        load(frame, previous);
+        win->rotate_image(*win->PicCapture, *win->picrotate, radians(degrees));
+        EXPECT_EQ(win->picrotate->image(), reference_rotation(frame, previous, radians(degrees))) << degrees;
+    }
+}
+
 TEST_F(Effects, RotationOfAFullFrameThroughThePipeline) {
     win->st.imaging.fx = vp::image_fx::fx_rotate;
     device->picture = patterned(320, 240, 0);

@@ -1,5 +1,7 @@
 #include "gdi_fixture.h"
 
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <map>
 
@@ -168,6 +170,32 @@ TEST(Fonts, MetricCompatibleNamesAreListedAndUsable) {
     draw(other, log, 0, 0, "Arial 123", 0x000000);
     EXPECT_EQ(by_alias.pixels(), by_family.pixels());
     EXPECT_NE(by_alias.pixels(), other.pixels());
+}
+
+TEST(Fonts, FamiliesOfTwoFoundriesAreListedOnceByTheirPlainName) {
+    const auto names = gdi::installed_font_names();
+    const auto listed = [&](const std::string& name) { return std::count(names.begin(), names.end(), name); };
+    // Qt calls a family that two foundries ship "Family [foundry]"; profiles and fontconfig say "Family".
+    bool two_foundries = false;
+    for (const QString& family : QFontDatabase::families()) {
+        const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+        two_foundries = two_foundries || bracket >= 0;
+        EXPECT_EQ(listed(family.left(bracket).toStdString()), 1) << family.toStdString();
+    }
+    for (const std::string& name : names) EXPECT_EQ(name.find('['), std::string::npos) << name;
+    if (!two_foundries)
+        GTEST_SKIP() << "no family here is shipped by two foundries";
+    // Nimbus Sans is such a family where installed; Helvetica is its metric-compatible name.
+    if (listed("Nimbus Sans")) {
+        EXPECT_EQ(listed("Helvetica"), 1);
+        gdi::LogFont log = arial(20);
+        log.face_name = "Helvetica";
+        Surface by_alias(100, 30, kWhite), by_family(100, 30, kWhite);
+        draw(by_alias, log, 0, 0, "Helvetica 9", 0x000000);
+        log.face_name = "Nimbus Sans";
+        draw(by_family, log, 0, 0, "Helvetica 9", 0x000000);
+        EXPECT_EQ(by_alias.pixels(), by_family.pixels());
+    }
 }
 
 TEST(Fonts, BoldAndHeightChangeTheInk) {

@@ -1,6 +1,7 @@
 // The stamp editors: colour and font through the common dialog (answered by the fake dialogs), the rotation
 // box and its hand-over between stamps, the inset size box and the text box's tab key.
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <functional>
@@ -157,6 +158,25 @@ TEST_F(Editors, RotationBoxEditsThePressedStampAndHandsOver) {
     bar->Slider4->set_value(30);  // nothing selected: no stamp changes
     EXPECT_EQ(im->date_stamp.rotation, 360);
     EXPECT_EQ(im->time_stamp.rotation, 90);
+}
+
+TEST_F(Editors, ValueLabelsSizeThemselvesToTheirNumber) {
+    click(bar->time_r);
+    click(bar->pip_s);
+    const auto fits = [](const tk::Label* label) {
+        const QWidget* w = label->widget();
+        return QFontMetrics(w->font()).horizontalAdvance(label->caption()) <= w->width();
+    };
+    for (const int degrees : {360, 254, 1}) {
+        bar->Slider4->set_value(degrees);
+        EXPECT_TRUE(fits(bar->rotdegs)) << degrees;
+        EXPECT_DOUBLE_EQ(bar->rotdegs->left(), 1590);
+    }
+    for (const int size : {9, 1}) {
+        bar->Slider6->set_value(size);
+        EXPECT_TRUE(fits(bar->sizenum)) << size;
+        EXPECT_DOUBLE_EQ(bar->sizenum->left(), 1590);
+    }
 }
 
 TEST_F(Editors, RotationBoxKeepsEditingAStampSwitchedOff) {

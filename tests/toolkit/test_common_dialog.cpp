@@ -1,9 +1,18 @@
 // The common dialog control over scripted dialogs: what each dialog is opened on, what a confirm and a
 // cancel leave in the properties, and the failures it raises.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "common_dialog.h"
 #include "dialogs.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -84,6 +93,95 @@ TEST_F(ChooserTest, DialogsThatCannotBeShownRaise) {
     CommonDialog without_service("chooser", nullptr);
     EXPECT_THROW(without_service.ShowOpen(), tk::DialogError);
     EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// Qt's own font dialog through the adapter: `act` runs on the dialog once it is up and closes it.
+bool answer_font_dialog(tk::FontChoice* font, const std::function<void(QFontDialog&)>& act) {
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFontDialog*>(w);
+            if (dialog && dialog->isVisible()) {
+                watch.stop();
+                act(*dialog);
+                return;
+            }
+        }
+    });
+    watch.start();
+    tk::QtDialogs dialogs;
+    return dialogs.choose_font(font);
+}
+
+// The dialog's entry for a family ("URW Gothic [urw]"), or "" when it is not installed.
+QString listed_as(const QString& family) {
+    for (const QString& f : QFontDatabase::families())
+        if (gdi::plain_family(f) == family)
+            return f;
+    return {};
+}
+
+bool has_family(const QString& family) { return !listed_as(family).isEmpty(); }
+
+TEST(FontDialog, OpensOnTheStampsFontAndAnUntouchedOkKeepsIt) {
+    if (!has_family("Liberation Sans"))
+        GTEST_SKIP() << "Liberation Sans, which Arial stands for, is not installed";
+    // The second size is one the dialog cannot show: it opens on 10.
+    for (const tk::FontChoice& stamp : {tk::FontChoice{"Arial", 8, true, false}, tk::FontChoice{"Arial", 9.75, false, true}}) {
+        tk::FontChoice font = stamp;
+        QFont shown;
+        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
+            shown = dialog.currentFont();
+            dialog.accept();
+        }));
+        EXPECT_EQ(gdi::plain_family(shown.family()).toStdString(), "Liberation Sans");
+        EXPECT_EQ(shown.bold(), stamp.bold);
+        EXPECT_EQ(shown.italic(), stamp.italic);
+        EXPECT_EQ(shown.pointSize(), qRound(stamp.size));
+        EXPECT_EQ(font.name.toStdString(), "Arial");
+        EXPECT_EQ(font.size, stamp.size);
+        EXPECT_EQ(font.bold, stamp.bold);
+        EXPECT_EQ(font.italic, stamp.italic);
+    }
+    tk::FontChoice font{"Arial", 8, true, false};
+    EXPECT_FALSE(answer_font_dialog(&font, [](QFontDialog& dialog) { dialog.reject(); }));
+    EXPECT_EQ(font.name.toStdString(), "Arial");
+}
+
+TEST(FontDialog, AnotherFaceIsStoredByItsPlainFamilyName) {
+    // Two foundries ship URW Gothic here, so Qt lists it as "URW Gothic [foundry]"; its bold is "Demi".
+    int tried = 0;
+    for (const char* face : {"DejaVu Serif", "URW Gothic"}) {
+        if (!has_family(face))
+            continue;
+        ++tried;
+        tk::FontChoice font{"Arial", 8, false, false};
+        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
+            QFont other(listed_as(face), 12);  // as the user picks it from the list
+            other.setBold(true);
+            dialog.setCurrentFont(other);
+            dialog.accept();
+        }));
+        EXPECT_EQ(font.name.toStdString(), face);
+        EXPECT_EQ(font.size, 12.0);
+        EXPECT_TRUE(font.bold);
+        const auto names = gdi::installed_font_names();
+        EXPECT_NE(std::find(names.begin(), names.end(), face), names.end()) << face;
+
+        // Opened again on that face, it shows it.
+        QFont shown;
+        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
+            shown = dialog.currentFont();
+            dialog.accept();
+        }));
+        EXPECT_EQ(gdi::plain_family(shown.family()).toStdString(), face);
+        EXPECT_TRUE(shown.bold()) << face;
+        EXPECT_EQ(font.name.toStdString(), face);
+        EXPECT_TRUE(font.bold) << face;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "neither DejaVu Serif nor URW Gothic is installed";
 }
 
 }  // namespace

@@ -104,6 +104,49 @@ TEST(ClockTexts, Formats) {
     EXPECT_EQ(system, system.trimmed());
 }
 
+TEST(ClockTexts, TheZoneFieldLeavesWithItsBracketsAndSeparator) {
+    struct Case {
+        const char* format;
+        const char* without_zone;
+    };
+    const Case cases[] = {
+        {"HH:mm:ss t", "HH:mm:ss"},
+        {"H:mm:ss (t)", "H:mm:ss"},
+        {"h:mm:ss AP, t", "h:mm:ss AP"},
+        {"APh:mm:ss [t]", "APh:mm:ss"},
+        {"t HH:mm:ss", "HH:mm:ss"},
+        {"t APh:mm:ss", "APh:mm:ss"},
+        {"HH:mm:ss tttt", "HH:mm:ss"},
+        {"h:mm (t) ss", "h:mm ss"},
+        {"h:mm, t, ss", "h:mm, ss"},
+        {"'Klock' H.mm:ss (t)", "'Klock' H.mm:ss"},
+        {"H:mm:ss '\u0447'. t", "H:mm:ss '\u0447'."},  // the dot belongs to the abbreviation
+        {"HH 'h' mm 'min' ss 's' t", "HH 'h' mm 'min' ss 's'"},
+        {"H 'tt' mm:ss t", "H 'tt' mm:ss"},  // quoted letters are text
+        {"HH:mm:ss", "HH:mm:ss"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tk::format_without_zone(QString::fromUtf8(c.format)).toStdString(), c.without_zone) << c.format;
+}
+
+TEST(ClockTexts, LocalesWithBracketedOrTrailingZonesGiveTheBareTime) {
+    struct Case {
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"es_ES", "9:05:07"}, {"ca_ES", "9:05:07"}, {"eu_ES", "09:05:07"}, {"hr_HR", "09:05:07"},
+        {"be_BY", "09:05:07"}, {"en_US", "9:05:07 AM"}, {"de_DE", "09:05:07"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tk::locale_time_text(QLocale(QString::fromLatin1(c.locale)), QTime(9, 5, 7)).toStdString(), c.text)
+            << c.locale;
+    // Albanian: "h:mm:ss AP, t" leaves no comma.
+    const QString albanian = tk::locale_time_text(QLocale(QStringLiteral("sq_AL")), QTime(9, 5, 7));
+    EXPECT_TRUE(albanian.startsWith("9:05:07 ")) << albanian.toStdString();
+    EXPECT_FALSE(albanian.contains(',')) << albanian.toStdString();
+}
+
 TEST(ClockTexts, FakeClockAdvanceWrapsTheDate) {
     tk::FakeClock clock;
     clock.set_time_of_day(QTime(23, 59, 59));
