@@ -1,6 +1,7 @@
 // The GIF step: a frame marked for publishing, handed to PicCopied, becomes VELCAP01.GIF through the GIF
 // server; and the image trace switch.
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QWidget>
@@ -87,6 +88,15 @@ struct GifBytes {
 };
 
 }  // namespace
+
+void velmira::register_gif_server() {
+    const QByteArray library = QFile::encodeName(QDir(program_folder).filePath(QStringLiteral(TESSORA_FILE_NAME)));
+    const com::Registration outcome = com::ensure_registered(CLSID_MakeGIF, library.toStdString());
+    if (SUCCEEDED(outcome.result))
+        return;
+    statusupd(QStringLiteral("SYS: GIF server not registered: ") + QString::fromLocal8Bit(outcome.why) +
+              (outcome.in_process_only ? QStringLiteral("; used from the program folder.") : QString()));
+}
 
 void velmira::PicCopied_Change() {
     // A preview frame changes nothing here. The flag is cleared before any pump, so a frame that a nested

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
 
     // Windows live until the process ends; the program ends through program_end, never by returning.
     auto* main_window = new vp::velmira(services);
+    main_window->register_gif_server();
     services.help = new help::HelpWindow(main_window->form->widget());
     // The splash is the first window: its load ends by loading the main window.
     auto* splash = new vp::about(services, main_window->program_folder + QLatin1Char('/'));

@@ -157,6 +157,10 @@ public:
     bool pick_holds_mouse = false;
 
     // ---- GIF step (gif_step.cpp) ------------------------------------------------------------------------
+    // At start-up, before the splash: the GIF server in program_folder becomes the registered one, as an
+    // installer would leave it, so a new user or a moved folder publishes from the first run. A failure is
+    // one line in the activity log; a server that loads is used from the program folder all the same.
+    void register_gif_server();
     // PicCopied's Change handler: converts a frame marked by make_gif and writes VELCAP01.GIF.
     void PicCopied_Change();
     void menu_prsm_dump_Click();

@@ -1,10 +1,15 @@
 #include "com.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <new>
+#include <optional>
 
 #include "registry.h"
 
@@ -233,13 +238,96 @@ bool guid_from_string(std::string_view text, GUID* guid) {
 
 // ---- activation -----------------------------------------------------------------------------------------------
 
+namespace {
+
+std::string server_key(REFCLSID clsid) { return "CLSID\\" + com::guid_to_string(clsid) + "\\InprocServer32"; }
+
+// Classes registered for this process alone (see ensure_registered), by class identifier text.
+std::mutex g_in_process_mutex;
+std::map<std::string, std::string> g_in_process;
+
+void set_in_process(REFCLSID clsid, const std::string* library) {
+    const std::lock_guard lock(g_in_process_mutex);
+    if (library)
+        g_in_process[com::guid_to_string(clsid)] = *library;
+    else
+        g_in_process.erase(com::guid_to_string(clsid));
+}
+
+std::optional<std::string> server_library(REFCLSID clsid) {
+    {
+        const std::lock_guard lock(g_in_process_mutex);
+        if (auto it = g_in_process.find(com::guid_to_string(clsid)); it != g_in_process.end())
+            return it->second;
+    }
+    return com::registry_get(server_key(clsid));
+}
+
+std::string hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+}  // namespace
+
+namespace com {
+
+HRESULT self_register(const std::string& library, bool unregister, std::string* why) {
+    // Kept loaded, as after CoCreateInstance: the program creates its objects from it next.
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* error = ::dlerror();
+        *why = "cannot load " + library + ": " + (error ? error : "unknown error");
+        return CO_E_DLLNOTFOUND;
+    }
+    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    using Entry = HRESULT (*)();
+    auto function = reinterpret_cast<Entry>(::dlsym(handle, entry));
+    if (!function) {
+        *why = library + " has no " + entry;
+        return CO_E_ERRORINDLL;
+    }
+    const HRESULT hr = function();
+    if (FAILED(hr))
+        *why = std::string(entry) + " failed with " + hex(hr) + " (registry " + registry_file() + ")";
+    return hr;
+}
+
+Registration ensure_registered(REFCLSID clsid, const std::string& library) {
+    Registration outcome;
+    std::error_code ec;
+    const auto entry = registry_get(server_key(clsid));
+    if (entry && std::filesystem::equivalent(*entry, library, ec)) {
+        set_in_process(clsid, nullptr);
+        outcome.result = S_FALSE;
+        return outcome;
+    }
+    outcome.result = self_register(library, false, &outcome.why);
+    if (SUCCEEDED(outcome.result)) {
+        set_in_process(clsid, nullptr);
+        outcome.result = S_OK;
+        return outcome;
+    }
+    // A library that does not load, or is no server, is of no use around the registry either.
+    if (outcome.result != CO_E_DLLNOTFOUND && outcome.result != CO_E_ERRORINDLL) {
+        char resolved[PATH_MAX];
+        const std::string path = ::realpath(library.c_str(), resolved) ? resolved : library;
+        set_in_process(clsid, &path);
+        outcome.in_process_only = true;
+    }
+    return outcome;
+}
+
+}  // namespace com
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, std::uint32_t /*context*/, REFIID riid, void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    const auto path = com::registry_get("CLSID\\" + com::guid_to_string(clsid) + "\\InprocServer32");
+    const auto path = server_library(clsid);
     if (!path || path->empty())
         return REGDB_E_CLASSNOTREG;
     // The library stays loaded for the rest of the process, as an in-process server does: its objects'

@@ -191,6 +191,7 @@ HRESULT VariantClear(VARIANT* v);
 // REGDB_E_CLASSNOTREG when the class is not registered, CO_E_DLLNOTFOUND when the library cannot be
 // loaded, CO_E_ERRORINDLL when it lacks DllGetClassObject, CLASS_E_NOAGGREGATION for an outer object,
 // else the server's own result (E_NOINTERFACE for an interface the class does not have).
+// A class this process registered for itself (ensure_registered below) is loaded from that library instead.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, std::uint32_t context, REFIID riid, void** object);
 
 namespace com {
@@ -199,5 +200,24 @@ namespace com {
 std::string guid_to_string(const GUID& guid);
 // Parses that form (either case); false when it is not one.
 bool guid_from_string(std::string_view text, GUID* guid);
+
+// Loads the in-process server at `library` and calls its own DllRegisterServer (DllUnregisterServer when
+// `unregister`), as an installer or the register tool does: CO_E_DLLNOTFOUND when the library cannot be
+// loaded, CO_E_ERRORINDLL when it lacks the entry point, else the entry point's result. `why` tells a failure.
+HRESULT self_register(const std::string& library, bool unregister, std::string* why);
+
+struct Registration {
+    HRESULT result = S_OK;  // S_OK: registered now; S_FALSE: it already was, nothing written; else the failure
+    // Not registered, but CoCreateInstance in this process loads the class from the library all the same.
+    bool in_process_only = false;
+    std::string why;  // what failed, one line
+};
+
+// Makes the server at `library` the registered one for `clsid`, as an installer would: through its own
+// DllRegisterServer, only when the registry has no entry for the class or names another file. When a server
+// that loads cannot be registered (a registry that cannot be written), the class is registered for this
+// process alone, ahead of the registry, until a later call registers it; a program can then still use the
+// server in its own folder. That is the only way activation goes around the registry.
+Registration ensure_registered(REFCLSID clsid, const std::string& library);
 
 }  // namespace com

@@ -2,7 +2,6 @@
 // registry by calling its own DllRegisterServer or DllUnregisterServer.
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 #include "com.h"
@@ -22,21 +21,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: vpregsvr [/u] PATH\n");
         return 2;
     }
-    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "vpregsvr: cannot load %s: %s\n", path, ::dlerror());
-        return 1;
-    }
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    using Entry = HRESULT (*)();
-    auto function = reinterpret_cast<Entry>(::dlsym(library, entry));
-    if (!function) {
-        std::fprintf(stderr, "vpregsvr: %s has no %s\n", path, entry);
-        return 1;
-    }
-    const HRESULT hr = function();
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "vpregsvr: %s failed with 0x%08X\n", entry, static_cast<unsigned>(hr));
+    std::string why;
+    if (FAILED(com::self_register(path, unregister, &why))) {
+        std::fprintf(stderr, "vpregsvr: %s\n", why.c_str());
         return 1;
     }
     return 0;

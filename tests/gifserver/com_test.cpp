@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "com_fixture.h"
 #include "registry.h"
@@ -66,6 +67,54 @@ TEST_F(Registration, ActivationFailuresGiveTheStandardNumbers) {
     ASSERT_TRUE(com::registry_set({{kClassKey + "\\InprocServer32", VPGDI_PATH}}));
     EXPECT_EQ(create(IID__MakeGIF, &object), CO_E_ERRORINDLL);
     EXPECT_EQ(object, nullptr);
+}
+
+// An installer's check: the registry is rewritten only when it lacks the server or names another file.
+TEST_F(Registration, EnsureRegisteredLeavesARightEntryAlone) {
+    ASSERT_TRUE(com::registry_set({{kClassKey + "\\InprocServer32", dir_ + "/moved/libTessora.so"}}));
+    const com::Registration first = com::ensure_registered(CLSID_MakeGIF, TESSORA_PATH);
+    EXPECT_EQ(first.result, S_OK) << first.why;
+    EXPECT_EQ(com::registry_get(kClassKey + "\\InprocServer32"), real_path(TESSORA_PATH));
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(com::registry_file().c_str(), &before), 0);
+    EXPECT_EQ(com::ensure_registered(CLSID_MakeGIF, TESSORA_PATH).result, S_FALSE);
+    ASSERT_EQ(::stat(com::registry_file().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // every write renames a new file into place
+}
+
+// A server that loads but cannot be registered is created in this process all the same, ahead of whatever
+// the registry names, until a registration succeeds; a library that is no loadable server never is.
+TEST_F(Registration, ServerTheRegistryCannotTakeIsUsedInThisProcessOnly) {
+    const std::string key = kClassKey + "\\InprocServer32";
+    void* object = nullptr;
+    struct Refused {
+        std::string library;
+        HRESULT result;
+    };
+    for (const Refused& r : {Refused{dir_ + "/missing.so", CO_E_DLLNOTFOUND}, Refused{VPGDI_PATH, CO_E_ERRORINDLL}}) {
+        const com::Registration outcome = com::ensure_registered(CLSID_MakeGIF, r.library);
+        EXPECT_EQ(outcome.result, r.result) << r.library;
+        EXPECT_FALSE(outcome.in_process_only);
+        EXPECT_NE(outcome.why.find(r.library), std::string::npos) << outcome.why;
+        EXPECT_EQ(create(IID__MakeGIF, &object), REGDB_E_CLASSNOTREG);
+    }
+
+    // The registry names a library that is gone, and cannot be written: its folder lies under a regular file.
+    ASSERT_TRUE(com::registry_set({{key, dir_ + "/moved/libTessora.so"}}));
+    std::ofstream(dir_ + "/file") << "not a folder";
+    ::setenv("XDG_CONFIG_HOME", (dir_ + "/file/config").c_str(), 1);
+    const com::Registration outcome = com::ensure_registered(CLSID_MakeGIF, TESSORA_PATH);
+    ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    EXPECT_EQ(outcome.result, SELFREG_E_CLASS);
+    EXPECT_TRUE(outcome.in_process_only);
+    EXPECT_NE(outcome.why.find(dir_ + "/file/config/vpcom/registry"), std::string::npos) << outcome.why;
+    ASSERT_EQ(create(IID__MakeGIF, &object), S_OK);
+    static_cast<_MakeGIF*>(object)->Release();
+
+    // Registered for real: the registry rules again.
+    EXPECT_EQ(com::ensure_registered(CLSID_MakeGIF, TESSORA_PATH).result, S_OK);
+    ASSERT_TRUE(com::registry_set({{key, dir_ + "/moved/libTessora.so"}}));
+    EXPECT_EQ(create(IID__MakeGIF, &object), CO_E_DLLNOTFOUND);
 }
 
 TEST(ServerLibrary, ExportsOnlyTheFourEntryPoints) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "own_registry.h"
+
 int main(int argc, char** argv) {
+    const OwnRegistry registry;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

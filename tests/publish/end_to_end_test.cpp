@@ -1,11 +1,9 @@
-// The whole program in this process: start-up on the capture layer's test pattern, the real GIF server from
-// a temporary registry, the real FTP control against a real FTP server, the transfer settings, Run, turns of
-// the main loop publishing by Inter-A, Inter-B and intranet copy, and Stop.
+// The whole program in this process as a new user runs it: start-up on the capture layer's test pattern, the
+// real GIF server registered by the start-up into an empty temporary registry, the real FTP control against a
+// real FTP server, the transfer settings, Run, turns of the main loop publishing by Inter-A, Inter-B and
+// intranet copy, and Stop.
+#include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
 
 #include "ftp_server.h"
 #include "history.h"
@@ -36,9 +34,8 @@ struct EndToEnd : ::testing::Test {
         ASSERT_TRUE(folder.isValid() && registry_home.isValid() && share.isValid());
         had_home = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         saved_home = qgetenv("XDG_CONFIG_HOME");
+        // A new user's empty registry: the program registers its server at start-up.
         qputenv("XDG_CONFIG_HOME", registry_home.path().toLocal8Bit());
-        const int rc = std::system((std::string(REGSVR_PATH) + " " + TESSORA_PATH + " >/dev/null 2>&1").c_str());
-        ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "registering the GIF server";
 
         server = std::make_unique<testsupport::FtpServer>();
         QString why;
@@ -62,6 +59,8 @@ struct EndToEnd : ::testing::Test {
         services.clipboard = &clipboard;
         services.ftp = ftp_client.get();
         win = std::make_unique<vp::velmira>(services);
+        win->program_folder = QFileInfo(QString::fromLocal8Bit(TESSORA_PATH)).absolutePath();
+        win->register_gif_server();
         win->program_folder = folder.path();
         win->driver_list->on_shown = [this] { win->driver_list->Command1->click(); };
         win->load_step();
