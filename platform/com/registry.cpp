@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -11,12 +12,14 @@ namespace com {
 
 std::string registry_file() {
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    // A relative XDG_CONFIG_HOME is invalid and ignored. Without HOME the account's own home is used: a
+    // shared folder would let another user name the library this process loads.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        base = std::string(pw->pw_dir) + "/.config";
     return base + "/vpcom/registry";
 }
 

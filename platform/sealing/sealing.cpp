@@ -1,6 +1,7 @@
 #include "sealing.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,8 +179,8 @@ std::string default_key_file() {
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";
-    else
-        base = ".";
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        base = std::string(pw->pw_dir) + "/.config";
     return base + "/velpro/seal.key";
 }
 

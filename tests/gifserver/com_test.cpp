@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <fstream>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "com_fixture.h"
 #include "registry.h"
@@ -45,6 +47,31 @@ TEST_F(Registration, RegisterToolWritesAndRemovesTheClass) {
         EXPECT_EQ(key.find("5C49CA0"), std::string::npos) << key;
     EXPECT_EQ(com::registry_get("Other\\Key"), "kept");
     EXPECT_EQ(create(IID__MakeGIF, &object), REGDB_E_CLASSNOTREG);
+}
+
+// Without a usable XDG_CONFIG_HOME or HOME the registry stays in the account's own home, never in a
+// folder that other users can write.
+TEST_F(Registration, RegistryFileFallsBackToTheAccountsHome) {
+    const char* home_env = std::getenv("HOME");
+    const std::string saved_home = home_env ? home_env : "";
+    const std::string account_home = ::getpwuid(::getuid())->pw_dir;
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"relative/dir", "/home/someone", "/home/someone/.config/vpcom/registry"},
+        {nullptr, "/home/someone", "/home/someone/.config/vpcom/registry"},
+        {nullptr, nullptr, account_home + "/.config/vpcom/registry"},
+        {"", "", account_home + "/.config/vpcom/registry"},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? ::setenv("XDG_CONFIG_HOME", c.xdg, 1) : ::unsetenv("XDG_CONFIG_HOME");
+        c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(com::registry_file(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    home_env ? ::setenv("HOME", saved_home.c_str(), 1) : ::unsetenv("HOME");
 }
 
 TEST_F(Registration, RegisterToolRefusesBadArguments) {
