@@ -48,10 +48,19 @@ bool velmira::cmdgrab() {
     bool grabbed = false;
     try {
         auto* capture = services.capture;
-        const auto window = capture::Hwnd(std::uint32_t(st.capture.hCapWnd));
+        const auto current_window = [this] { return capture::Hwnd(std::uint32_t(st.capture.hCapWnd)); };
         if (capture && services.clipboard) {
-            if (capture->SendMessage(window, capture::WM_CAP_GRAB_FRAME, 0, 0) != 0) {
-                tk::pump();
+            // A device chosen anew during the pump (Video > Devices > Select) replaced the capture window: the
+            // frame grabbed from the old one is gone with it, so the grab is made again from the current one.
+            capture::Hwnd window{};
+            bool frame_taken = false;
+            do {
+                window = current_window();
+                frame_taken = capture->SendMessage(window, capture::WM_CAP_GRAB_FRAME, 0, 0) != 0;
+                if (frame_taken)
+                    tk::pump();
+            } while (frame_taken && window != current_window());
+            if (frame_taken) {
                 if (capture->SendMessage(window, capture::WM_CAP_EDIT_COPY, 0, 0) != 0) {
                     tk::pump();
                     const QImage frame = services.clipboard->bitmap();

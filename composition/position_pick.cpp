@@ -139,9 +139,9 @@ void velmira::PicCopied_MouseDown(const tk::MouseEvent& e) {
 }
 
 void toolbar::pos_MouseUp(tk::Label* label, int target) {
-    // A pick needs the live picture to click on; with none shown (no device), or one already running,
-    // nothing starts.
-    if (vm.st.pick_mode == pick_none && vm.PicCopied->visible()) {
+    // A pick needs the live picture to click on; with none shown (no device, or the main window minimised:
+    // the pointer could be neither confined to it nor click it), or one already running, nothing starts.
+    if (vm.st.pick_mode == pick_none && vm.PicCopied->visible() && vm.PicCopied->on_screen()) {
         vm.st.pick_mode = target;
         vm.PicCopied->set_mouse_pointer(tk::MousePointer::crosshair);
         pick_position();
@@ -222,9 +222,10 @@ void toolbar::pick_position() {
     do {
         for (tk::LineStyle style : kCycle) {
             st.run.make_gif = false;
-            // A frozen picture grabs nothing and returns at once: wait for events instead of spinning.
-            if (!w.cmdgrab() && st.capture.frozen)
-                tk::pump_wait();
+            // Frozen or failing, a grab returns at once: paced like every other grab loop, so the box is
+            // redrawn and a failure logged and sounded a few times a second, not as fast as the loop spins.
+            if (!w.cmdgrab())
+                w.wait_after_no_frame();
             w.SB_SEL->set_line_style(style);
         }
     } while (st.pick_mode != pick_none);

@@ -72,6 +72,9 @@ void toolbar::auto_on_Click() {
         for (tk::Control* c : time_controls)
             c->set_enabled(true);
         vm.st.schedule.auto_armed = true;
+        // The first check looks back to this moment: an off minute that passes before it (armed during a long
+        // countdown) still ends the run.
+        vm.autopilot_last_check = QDateTime(vm.services.clock->date(), vm.services.clock->time_of_day());
         vm.status->set_panel_picture(panel_autopilot, vm.pics.autopicen);
         return;
     }

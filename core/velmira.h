@@ -267,7 +267,8 @@ public:
     void autopilot_check();
     // The time text the clock check compares with: 12-hour, hour unpadded, "9:05:07 AM".
     static QString autopilot_time_text(const QTime& t);
-    // When the clock check last ran while armed: an off time that passed since then also ends the run.
+    // When the clock check last ran while armed, or the autopilot was armed: an off time that passed since
+    // then also ends the run.
     std::optional<QDateTime> autopilot_last_check;
 
     // ---- profiles and presets (profiles/) --------------------------------------------------------------

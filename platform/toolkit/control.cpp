@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <cstdio>
 #include <exception>
@@ -119,6 +120,14 @@ void Control::apply_geometry() {
 void Control::set_visible(bool v) {
     visible_ = v;
     widget_->setVisible(v);
+}
+
+bool Control::on_screen() const {
+    if (!widget_->isVisible())
+        return false;
+    const QWidget* top = widget_->window();
+    const QWindow* handle = top->windowHandle();
+    return !top->isMinimized() && handle && handle->isExposed();
 }
 
 void Control::set_enabled(bool v) {

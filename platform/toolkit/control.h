@@ -80,6 +80,9 @@ public:
     virtual void set_visible(bool v);
     void show() { set_visible(true); }
     void hide() { set_visible(false); }
+    // Whether the control is on the screen now: shown, in a window that is shown, not minimised and mapped
+    // by the display (a window manager unmaps what it minimises or moves to another desktop).
+    bool on_screen() const;
     bool enabled() const { return enabled_; }
     virtual void set_enabled(bool v);
 

@@ -1,6 +1,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include "pipeline_fixture.h"
 
@@ -156,6 +159,28 @@ TEST_F(CaptureDevice, SelectClosesTheOldWindowAndConnectsANewOne) {
     EXPECT_FALSE(win->PicCopied->visible());  // closed, reopens with the next frame
     EXPECT_TRUE(win->cmdgrab());
     EXPECT_TRUE(win->PicCopied->visible());
+}
+
+// Select taken by the pump that follows a frame's grab (a menu click waiting while the driver delivered the
+// frame): the frame comes from the new device's window, and no false "clipboard busy" line is logged.
+TEST_F(CaptureDevice, SelectDuringAGrabTakesTheFrameFromTheNewDevice) {
+    start_live();
+    const auto old = capture::Hwnd(win->st.capture.hCapWnd);
+    bool clicked = false;
+    device->on_grab = [&] {
+        if (!std::exchange(clicked, true))
+            QTimer::singleShot(0, [this] { win->menu("menu_dselect")->click(); });
+    };
+    device->forget();
+    EXPECT_TRUE(win->cmdgrab());
+    device->on_grab = nullptr;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(list_shown, 2);
+    const auto now = capture::Hwnd(win->st.capture.hCapWnd);
+    EXPECT_NE(now, old);
+    EXPECT_TRUE(device->is_connected(now));
+    EXPECT_EQ(error_lines(), QStringList());
+    EXPECT_TRUE(win->PicCopied->visible());  // closed by Select, reopened by this very frame
 }
 
 TEST_F(CaptureDevice, DriverDialogsCloseThePictureAndRefitTheSize) {

@@ -1,5 +1,6 @@
 // The autopilot with an injected clock: arming, the time controls, the clock check and an unattended run.
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include "profiles_fixture.h"
 
@@ -170,6 +171,34 @@ TEST_F(Autopilot, OffMinutePassedBetweenTwoChecksStillEndsTheRun) {
     at(0, 2, 10);  // a long turn went past 12:01 AM
     win->autopilot_check();
     EXPECT_FALSE(running());
+    EXPECT_TRUE(activity().endsWith("SYS: Autopilot waiting"));
+}
+
+// Armed while a hand-started run counts down a long interval: the off minute goes by before the first check,
+// at the end of that countdown, and the check still ends the run.
+TEST_F(Autopilot, OffMinutePassedBetweenArmingAndTheFirstCheckEndsTheRun) {
+    set_times(9, 0, false, 5, 0, true);
+    win->toolbar->Slider2->set_value(2);  // two minutes between pictures
+    at(16, 55);
+    win->menu_run_Click();
+    clock.set_auto_advance(1);  // the countdown's seconds pass in a few reads
+    // Armed from the palette while the countdown runs (Run has shown "Waiting 00:02:00" already).
+    QTimer during_countdown;
+    QObject::connect(&during_countdown, &QTimer::timeout, [&] {
+        if (!win->status->panel_text(vp::panel_text).startsWith("Waiting 00:01:"))
+            return;
+        during_countdown.stop();
+        at(16, 59, 30);
+        arm();
+        at(17, 1, 10);  // the rest of the countdown runs past 5:00 PM
+    });
+    during_countdown.start(0);
+    win->main_loop_pass();
+    ASSERT_TRUE(win->st.schedule.auto_armed);
+    ASSERT_TRUE(running());
+    win->main_loop_pass();
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(win->st.schedule.auto_armed);
     EXPECT_TRUE(activity().endsWith("SYS: Autopilot waiting"));
 }
 

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "publish_fixture.h"
 #include "publishing.h"
 #include "twips.h"
@@ -191,6 +193,41 @@ TEST_F(TurnTest, FailingGrabsAreTriedAtMostTwentyTimesASecond) {
         EXPECT_EQ(win->st.run.running, c.running);
         capture_system.fail_grabs(false);
         win.reset();
+    }
+}
+
+// The same loops on the real clock: the wait after a failed grab blocks for its 50 ms of real time, so n
+// failures in a row take at least (n - 1) x 50 ms however fast the machine is. Only a lower bound: a busy
+// machine makes it longer, never shorter.
+TEST_F(TurnTest, FailingGrabsWaitInRealTime) {
+    struct Case {
+        const char* name;
+        bool running;
+        std::int32_t interval;
+    };
+    const Case cases[] = {{"preview turns", false, 0}, {"publishing turns, no interval", true, 0},
+                          {"countdown", true, 1}};
+    constexpr int kFailures = 6;
+    tk::SystemClock real;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        services.clock = &real;
+        start_run(transfer_mode::intranet, dest_file(), c.interval);
+        win->st.run.running = c.running;
+        capture_system.fail_grabs(true);
+        const int before = win->st.app.err_count;
+        const auto start = std::chrono::steady_clock::now();
+        // Every pass fails at least once.
+        for (int pass = 0; pass < kFailures && win->st.app.err_count - before < kFailures; ++pass)
+            win->main_loop_pass();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const int errors = win->st.app.err_count - before;
+        ASSERT_GE(errors, kFailures);
+        EXPECT_GE(elapsed.count(), (errors - 1) * 0.05) << errors << " failed grabs";
+        capture_system.fail_grabs(false);
+        win.reset();
+        services.clock = &clock;
     }
 }
 

@@ -1,6 +1,6 @@
 // A stamp position pick with real pointer events, under a virtual X server of its own: the pointer is
-// confined to the output picture during the pick and free after the click. Skipped (exit 77) when Xvfb or
-// xdotool is missing.
+// confined to the output picture during the pick and free after the click, and no pick starts while the main
+// window is not shown. Skipped (exit 77) when Xvfb or xdotool is missing.
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -153,6 +153,49 @@ TEST_F(PickX11, PointerConfinedUntilTheClick) {
     // The confinement left the main panel an ordinary child, so the panels shown over it are still drawn.
     EXPECT_FALSE(pic->testAttribute(Qt::WA_NativeWindow));
     EXPECT_FALSE(win->m1->widget()->testAttribute(Qt::WA_NativeWindow));
+}
+
+// A main window the display does not show (unmapped, as a window manager does to a minimised window): a pick
+// could neither confine the pointer to the picture nor be ended by a click on it, so none starts. Shown
+// again, the pick runs confined as usual.
+TEST_F(PickX11, RefusedWhileTheMainWindowIsNotShown) {
+    start();
+    QWidget* top = win->form->widget();
+    ASSERT_TRUE(wait_until([&] { return top->windowHandle() && top->windowHandle()->isExposed(); }));
+    xdotool(QString("windowunmap --sync %1").arg(top->winId()));
+    ASSERT_TRUE(wait_until([&] { return !top->windowHandle()->isExposed(); }));
+
+    bool started = false, confined = false;
+    QElapsedTimer bound;
+    bound.start();
+    hooked.on_grab = [&](int) {
+        if (win->st.pick_mode == vp::pick_none)
+            return;
+        started = true;
+        confined = confined || system_pointer->confined();
+        if (bound.elapsed() > 1000)
+            win->end_pick();  // nothing can click it: end it so the failure shows
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(confined);
+    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+    EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
+
+    xdotool(QString("windowmap --sync %1").arg(top->winId()));
+    ASSERT_TRUE(wait_until([&] { return top->windowHandle()->isExposed(); }));
+    hooked.on_grab = [&](int) {
+        if (win->st.pick_mode == vp::pick_none)
+            return;
+        confined = system_pointer->confined();
+        win->end_pick();
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    hooked.on_grab = nullptr;
+    EXPECT_TRUE(confined);
+    EXPECT_FALSE(system_pointer->confined());
 }
 
 }  // namespace

@@ -1,9 +1,31 @@
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+
+#include "clock.h"
+#include "pump.h"
 #include "screens_fixture.h"
 #include "twips.h"
 
 namespace {
+
+// Counts the events of one type that reach a widget.
+class Counter : public QObject {
+public:
+    Counter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
 
 struct Pick : ScreensFixture {
     QWidget* picture() const { return win->PicCopied->widget(); }
@@ -172,42 +194,149 @@ TEST_F(Pick, ThePictureKeepsThePointerInsideWithoutTheServer) {
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
+// Esc ends the pick within the cycle it came in, stores nothing and frees the pointer; the pick takes that Esc,
+// and the next one reaches the palette again.
 TEST_F(Pick, EscEndsWithoutStoring) {
     start();
     pointer.server_confines = true;
     win->st.imaging.time_stamp.x = 33;
-    pick(win->toolbar->time_p, 2, [&] { press_esc(win->toolbar->form->widget()); });
+    QWidget* palette = win->toolbar->form->widget();
+    const Counter reached(palette, QEvent::KeyPress);
+    const int first = hooked.grabs;
+    int esc_at = 0;
+    bool gave_up = false;
+    hooked.on_grab = [&](int n) {
+        if (n == first + 2) {
+            esc_at = n;
+            press_esc(palette);
+        } else if (n > first + 50 && !gave_up) {
+            gave_up = true;  // Esc did not end the pick: end it here so the failure shows
+            win->end_pick();
+        }
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    hooked.on_grab = nullptr;
+    EXPECT_FALSE(gave_up);
+    EXPECT_LE(hooked.grabs - esc_at, 2);  // the rest of its cycle
     EXPECT_EQ(win->st.pick_mode, vp::pick_none);
     EXPECT_EQ(win->st.imaging.time_stamp.x, 33);
     EXPECT_FALSE(pointer.confined());
     EXPECT_FALSE(win->fxfx->visible());
-    // Esc afterwards belongs to the window that has it again.
-    press_esc(win->toolbar->form->widget());
+    EXPECT_EQ(reached.count, 0);
+    press_esc(palette);
+    EXPECT_EQ(reached.count, 1);
 }
 
-TEST_F(Pick, RefusedWhileThePictureIsHidden) {
-    win->load_step();  // no frame yet: the output picture is hidden
-    ASSERT_FALSE(win->PicCopied->visible());
-    win->toolbar->time_p->on_mouse_down({});
-    win->toolbar->time_p->on_mouse_up({});
-    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
-    EXPECT_EQ(pointer.confines, 0);
-    EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
+// Without a picture to click on nothing starts: none shown yet, or the main window minimised (the pointer could
+// neither be confined to the picture nor click it). Restored, the pick works again.
+TEST_F(Pick, RefusedWhileThePictureIsNotOnTheScreen) {
+    struct Case {
+        const char* name;
+        std::function<void()> hide, restore;
+    };
+    const Case cases[] = {
+        {"no frame yet", [&] { win->load_step(); }, [&] { win->cmdgrab(); }},
+        {"main window minimised",
+         [&] {
+             start();
+             win->form->widget()->showMinimized();
+             tk::pump();
+         },
+         [&] {
+             win->form->widget()->showNormal();
+             tk::pump();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.hide();
+        const int confines = pointer.confines;
+        bool started = false;
+        hooked.on_grab = [&](int) {
+            if (win->st.pick_mode != vp::pick_none) {
+                started = true;
+                win->end_pick();
+            }
+        };
+        win->toolbar->time_p->on_mouse_down({});
+        win->toolbar->time_p->on_mouse_up({});
+        hooked.on_grab = nullptr;
+        EXPECT_FALSE(started);
+        EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+        EXPECT_EQ(pointer.confines, confines);
+        EXPECT_FALSE(win->fxfx->visible());
+        EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
+
+        c.restore();
+        pick(win->toolbar->time_p, 1, [&] { click(picture(), QPointF(12, 13)); });
+        EXPECT_EQ(win->st.imaging.time_stamp.x, 12);
+    }
 }
 
+// Frozen, nothing is grabbed and the click comes from the event queue. Each pass waits on the clock as the
+// frozen countdown does, so the selection box is redrawn at most once per 50 ms of it, not as fast as the loop
+// can spin.
 TEST_F(Pick, FrozenPictureStillEndsOnTheClick) {
     start();
     win->toolbar->hold_image();
     ASSERT_TRUE(win->st.capture.frozen);
     const QImage frozen = win->PicCopied->picture();
     const int grabs = hooked.grabs;
-    // Frozen, nothing is grabbed: the click comes from the event queue.
-    QTimer::singleShot(0, [&] { click(picture(), QPointF(4, 5)); });
+    const Counter redraws(win->SB_SEL->widget(), QEvent::Paint);
+    const double from = clock.monotonic();
+    // The click comes once the pick has run a while.
+    QTimer started;
+    QObject::connect(&started, &QTimer::timeout, [&] {
+        if (!win->SB_SEL->visible())
+            return;
+        started.stop();
+        QTimer::singleShot(300, [&] { click(picture(), QPointF(4, 5)); });
+    });
+    started.start(0);
     win->toolbar->both_p->on_mouse_up({});
+    const double span = clock.monotonic() - from;
     EXPECT_EQ(win->st.imaging.both_stamp.x, 4);
     EXPECT_EQ(hooked.grabs, grabs);
     EXPECT_EQ(win->PicCopied->picture(), frozen);
     EXPECT_TRUE(win->st.capture.frozen);
+    EXPECT_GE(redraws.count, 1);
+    EXPECT_LE(redraws.count, span / 0.05 + 3) << redraws.count << " redraws in " << span << " s";
+}
+
+// A device whose every grab fails: the pick goes on with the last frame and ends on the click. Like every grab
+// loop it tries at most once per 50 ms of the clock, each try one error line and one error sound; on the real
+// clock those 50 ms really pass.
+TEST_F(Pick, FailingDeviceIsTriedAtMostTwentyTimesASecond) {
+    start();
+    const QImage last = win->PicCopied->picture();
+    hooked.fail_grabs(true);
+    clock.set_auto_advance(0.02);
+    sound.played.clear();
+    int before = win->st.app.err_count;
+    const double from = clock.monotonic();
+    pick(win->toolbar->time_p, 20, [&] { click(picture(), QPointF(5, 6)); });
+    const double span = clock.monotonic() - from;
+    int errors = win->st.app.err_count - before;
+    EXPECT_GE(errors, 20);
+    EXPECT_LE(errors, span / 0.05 + 1) << errors << " failed grabs in " << span << " s";
+    EXPECT_EQ(std::count(sound.played.begin(), sound.played.end(), folder.filePath("error.wav")), errors);
+    EXPECT_EQ(win->st.imaging.time_stamp.x, 5);
+    EXPECT_EQ(win->PicCopied->picture(), last);
+    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+
+    tk::SystemClock real;
+    services.clock = &real;
+    before = win->st.app.err_count;
+    const auto started = std::chrono::steady_clock::now();
+    pick(win->toolbar->date_p, 6, [&] { click(picture(), QPointF(7, 8)); });
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    errors = win->st.app.err_count - before;
+    EXPECT_GE(errors, 6);
+    EXPECT_GE(elapsed.count(), (errors - 1) * 0.05) << errors << " failed grabs";
+    EXPECT_EQ(win->st.imaging.date_stamp.x, 7);
+    services.clock = &clock;
 }
 
 TEST_F(Pick, PausedOrCountingDownThePickStillWorks) {
