@@ -46,7 +46,7 @@ void set_everything(velmira& w, int frame_on) {
     w.vflip->set_value(true);
     w.rot->set_value(45);
     t.txtbox_fix();  // on
-    t.s_txt->set_text("Line one\r\nLine, two\r\n*three");
+    t.s_txt->set_text("*Line one\r\nLine, two");
     t.both_fix();    // on
     t.datefix();     // on
     if (frame_on)
@@ -65,6 +65,7 @@ using ProfilesUi = ProfilesFixture;
 
 TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Line one\r\nLine, two\r\nthree");
     win->profile_name->set_text("Lobby");
     win->write_profile("A.VLP");
     EXPECT_TRUE(activity().endsWith("USR: Profile saved ok"));
@@ -73,18 +74,11 @@ TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     ASSERT_EQ(lines.size(), 80);  // 79 lines: a three-line text
     EXPECT_TRUE(lines[4].startsWith("VPS1:"));
     EXPECT_FALSE(saved.contains("pa, ss"));
-    EXPECT_EQ(lines[64], "*three\r");  // a text line starting with "*" is written as it stands...
+    EXPECT_EQ(lines[64], "three\r");
+    EXPECT_EQ(lines[65], "*\r");
 
     restart();
-    win->load_profile("A.VLP");
-    // ...and ends the text early on reading: the file is refused and nothing changes.
-    EXPECT_EQ(msgboxes_with("The selected profile could not be loaded.  Please verify the file and try again."), 1);
-    EXPECT_EQ(win->hostaddr->text(), "");
-
-    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
-    restart();
-    set_everything(*win, 0);
-    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
+    set_everything(*win, 0);  // the first text line begins with "*", which the reader takes as it is
     win->profile_name->set_text("Lobby");
     win->write_profile("B.VLP");
     restart();
@@ -99,7 +93,7 @@ TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     EXPECT_EQ(win->toolbar->updf->caption(), "30");
     EXPECT_FALSE(win->st.audio.sfx_on);
     EXPECT_EQ(win->st.capture.chosen_driver, 3);
-    EXPECT_EQ(win->toolbar->s_txt->text(), "Line one\r\nLine, two");
+    EXPECT_EQ(win->toolbar->s_txt->text(), "*Line one\r\nLine, two");
     EXPECT_EQ(win->st.imaging.frame_count, 40000);
     EXPECT_EQ(win->st.imaging.draw.x, 40000);
     EXPECT_TRUE(win->st.imaging.draw.on);
@@ -284,6 +278,60 @@ TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
     win->write_profile("Z.VLP");
     EXPECT_FALSE(QFile::exists(folder.filePath("Z.VLP")));
 }
+
+struct Unsaved {
+    const char* name;
+    std::function<void(ProfilesFixture&)> spoil;  // after a good W.VLP and W.VLS were saved
+    const char* preset;  // the preset's description, or nullptr for a profile
+    const char* why;  // the error log's reason, after "Could not save <path>: "
+};
+
+class UnsavedFiles : public ProfilesFixture, public ::testing::WithParamInterface<Unsaved> {};
+
+// A value the reader would take back otherwise, or a password that cannot be sealed: the file is neither written
+// nor replaced, the writer's message shows, the error log says why and no "saved ok" line is logged.
+TEST_P(UnsavedFiles, KeepTheOldFileAndSayWhy) {
+    const Unsaved& c = GetParam();
+    win->profile_name->set_text("Good");
+    win->write_profile("W.VLP");
+    win->write_preset("W.VLP", "Good");
+    const QByteArray before = file(c.preset ? "W.VLS" : "W.VLP");
+    ASSERT_FALSE(before.isEmpty());
+    c.spoil(*this);
+    const qsizetype activity_before = activity().size();
+    dialogs.calls.clear();
+    if (c.preset)
+        win->write_preset("W.VLP", c.preset);
+    else
+        win->write_profile("W.VLP");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, c.preset ? "The selected preset could not be saved."
+                                              : "The selected profile could not be saved.");
+    EXPECT_EQ(file(c.preset ? "W.VLS" : "W.VLP"), before);
+    EXPECT_EQ(files("*"), (QStringList{"W.VLP", "W.VLS"}));
+    EXPECT_FALSE(activity().mid(activity_before).contains("saved ok"));
+    const QString path = folder.filePath(c.preset ? "W.VLS" : "W.VLP");
+    EXPECT_TRUE(win->errbox->text().endsWith("Could not save " + path + ": " + QString(c.why).arg(folder.path())))
+        << win->errbox->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnsavedFiles,
+    ::testing::Values(
+        Unsaved{"LaterStampLineBeginningWithAStar",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text("one\r\n*two"); }, nullptr,
+                "line 2 of the stamp text begins with \"*\", which would end the text there"},
+        Unsaved{"ServerWithCommaAndQuote", [](ProfilesFixture& f) { f.win->hostaddr->set_text("ftp.a,\"b"); }, nullptr,
+                "the FTP server holds both a comma and a double quote"},
+        Unsaved{"PresetDescriptionWithALineBreak", [](ProfilesFixture&) {}, "Two\r\nlines",
+                "the description holds a line break"},
+        Unsaved{"KeyOpenToOthers",
+                [](ProfilesFixture& f) {
+                    ASSERT_EQ(chmod(QFile::encodeName(f.folder.filePath("key/velpro/seal.key")).constData(), 0644), 0);
+                },
+                nullptr,
+                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"}),
+    [](const ::testing::TestParamInfo<Unsaved>& info) { return std::string(info.param.name); });
 
 // ---- panels ----------------------------------------------------------------------------------------------
 
