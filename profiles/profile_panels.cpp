@@ -1,6 +1,9 @@
 // The profile manager's save panel `prof_save` and loader `prof_load`, the preset manager `pset_mgr`, and
 // the start-up's offer of a saved profile or preset.
+#include <QEvent>
 #include <QWidget>
+
+#include <functional>
 
 #include "clock.h"
 #include "dialogs.h"
@@ -101,6 +104,30 @@ void open_panel(velmira& w, tk::PictureBox* panel) {
     panel->show();
 }
 
+// Runs the panel's got-focus handler when the panel itself takes the focus, as a click on its background
+// gives it.
+class PanelFocus final : public QObject {
+public:
+    PanelFocus(QObject* panel, std::function<void()> handler) : QObject(panel), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched == parent())
+            tk::Control::guarded(handler_);
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+void watch_got_focus(tk::PictureBox* panel, std::function<void()> handler) {
+    QWidget* w = panel->widget();
+    if (w->focusPolicy() == Qt::NoFocus)
+        w->setFocusPolicy(Qt::ClickFocus);
+    w->installEventFilter(new PanelFocus(w, std::move(handler)));
+}
+
 // Held here until the panel is hidden; timers, menus and the palette keep working.
 void wait_while_shown(tk::PictureBox* panel) {
     while (panel->visible())
@@ -147,6 +174,7 @@ void velmira::create_profile_panels() {
     });
     Command4 = make_button(prof_save, "Command4", "Exit", 2640, 3240, 315);
     Command4->on_click = [this] { prof_save->hide(); };
+    watch_got_focus(prof_save, [this] { prof_save_GotFocus(); });
     Command3 = make_button(prof_save, "Command3", "Save", 3720, 3240, 315);
     Command3->on_click = [this] {
         if (!profile_name->text().isEmpty())
@@ -157,6 +185,7 @@ void velmira::create_profile_panels() {
     prof_load = make_panel(form.get(), "prof_load");
     add_texts(prof_load, kLoadTexts);
     prof_select = make_list(prof_load, "prof_select", 2160, kLightYellow);
+    watch_got_focus(prof_load, [this] { prof_load_GotFocus(); });
     vlpfiles = std::make_unique<tk::FileList>(QStringLiteral("vlpfiles"), QStringLiteral("*.VLP"));
     prof_select->on_click = [this] { Command13->set_enabled(true); };
     prof_select->on_dbl_click = [this] {
@@ -277,6 +306,10 @@ void velmira::profile_name_KeyPress(int& KeyAscii) {
         prof_save->hide();
     }
 }
+
+void velmira::prof_save_GotFocus() { profile_name->widget()->setFocus(Qt::OtherFocusReason); }
+
+void velmira::prof_load_GotFocus() { prof_select->widget()->setFocus(Qt::OtherFocusReason); }
 
 void velmira::prof_select_KeyPress(int& KeyAscii) {
     if (KeyAscii == kKeyEnter) {

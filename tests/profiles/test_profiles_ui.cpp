@@ -475,6 +475,7 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
     const bool closed = run_panel([&] { win->presetz(); }, [&] {
         EXPECT_TRUE(win->preset_ok->enabled());
         right_click(win->pset_select, 0);
+        EXPECT_EQ(file("L.VLS"), before);  // the failed rename left the file as it was
         right_click(win->pset_select, 0);
     });
     EXPECT_TRUE(closed);  // the last preset went, and with it the panel
@@ -482,7 +483,6 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
     EXPECT_EQ(dialogs.calls[2].title, "Velmira PRO");
     EXPECT_EQ(dialogs.calls[4].title, "Delete Velmira Preset");
     EXPECT_TRUE(files("*.VLS").isEmpty());
-    (void)before;
 
     // With none, Select is disabled; Esc closes.
     run_panel([&] { win->presetz(); }, [&] {
@@ -491,6 +491,98 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
         win->pset_select_KeyPress(key);
     });
     EXPECT_FALSE(win->pset_mgr->visible());
+}
+
+// The user's paste into a box: the clipboard's text and Ctrl+V.
+void paste(tk::Control* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box->widget(), Qt::Key_V, Qt::ControlModifier);
+}
+
+// A description pasted with its line breaks is saved on one line, and the profile loads.
+TEST_F(ProfilesUi, NamePastedWithLineBreaksSavesOneLine) {
+    show_active();
+    dialogs.msgbox_answers = {tk::kAnswerYes};
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        paste(win->profile_name, "Lobby\r\n[30 sec]\nUSB cam");
+        win->Command3->click();
+    });
+    ASSERT_EQ(files("*.VLP").size(), 1);
+    const QString name = files("*.VLP").front();
+    EXPECT_EQ(file(name).count('\n'), 77);
+    EXPECT_EQ(profiles::first_field(folder.filePath(name)), "Lobby [30 sec] USB cam");
+    win->load_profile(name);
+    EXPECT_TRUE(activity().endsWith("USR: Profile loaded ok"));
+}
+
+// Whatever answer reaches the rename, one that would not read back is refused before the file is touched.
+TEST_F(ProfilesUi, RenameRefusesADescriptionThatWouldNotReadBack) {
+    win->write_preset("P.VLP", "Mine");
+    const QByteArray before = file("P.VLS");
+    dialogs.popup_answers = {"rename_preset"};
+    dialogs.input_answers = {"Two\r\nlines"};
+    run_panel([&] { win->presetz(); }, [&] {
+        right_click(win->pset_select, 0);
+        EXPECT_EQ(win->pset_select->items(), std::vector<QString>{"Mine"});
+        win->Command2->click();
+    });
+    EXPECT_EQ(file("P.VLS"), before);
+    const QString path = folder.filePath("P.VLS");
+    EXPECT_EQ(msgboxes_with("An error occurred while renaming the file " + path), 1);
+    EXPECT_TRUE(win->errbox->text().endsWith("Could not rename " + path + ": the new description holds a line break"));
+}
+
+// A click beside every entry leaves nothing highlighted and nothing selected: Select then loads no entry, and
+// the loader says so as for any file it cannot load.
+TEST_F(ProfilesUi, SelectWithNothingHighlightedLoadsNothing) {
+    win->profile_name->set_text("Saved");
+    win->toolbar->s_txt->set_text("saved");
+    win->write_profile("1.VLP");
+    win->write_preset("1.VLP", "Saved");
+    win->toolbar->s_txt->set_text("now");
+    show_active();
+    const auto click_beside_entries = [](tk::ListBox* list) {
+        auto* w = static_cast<QListWidget*>(list->widget());
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, QPoint(10, w->viewport()->height() - 5));
+        EXPECT_TRUE(w->selectedItems().isEmpty());
+        EXPECT_EQ(list->list_index(), -1);
+    };
+    dialogs.msgbox_answers = {tk::kAnswerYes, tk::kAnswerOk, tk::kAnswerYes, tk::kAnswerOk};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        click_beside_entries(win->prof_select);
+        win->Command13->click();
+    });
+    run_panel([&] { win->presetz(); }, [&] {
+        click_beside_entries(win->pset_select);
+        win->preset_ok->click();
+    });
+    EXPECT_FALSE(win->prof_load->visible());
+    EXPECT_FALSE(win->pset_mgr->visible());
+    EXPECT_EQ(win->toolbar->s_txt->text(), "now");
+    EXPECT_EQ(msgboxes_with("The selected profile could not be loaded.  Please verify the file and try again."), 1);
+    EXPECT_EQ(msgboxes_with("The selected preset could not be loaded.  Please verify the file and try again."), 1);
+}
+
+// A click on a panel's background gives the focus to the panel, which hands it on to its name box or list.
+TEST_F(ProfilesUi, PanelsHandTheirFocusOn) {
+    win->profile_name->set_text("Saved");
+    win->write_profile("1.VLP");
+    show_active();
+    const auto focused = [&] { return QApplication::focusWidget(); };
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->Command3->widget()->setFocus();
+        EXPECT_EQ(focused(), win->Command3->widget());
+        QTest::mouseClick(win->prof_save->widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(focused(), win->profile_name->widget());
+        win->prof_save->hide();
+    });
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        win->Command12->widget()->setFocus();
+        EXPECT_EQ(focused(), win->Command12->widget());
+        QTest::mouseClick(win->prof_load->widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(focused(), win->prof_select->widget());
+        win->prof_load->hide();
+    });
 }
 
 TEST_F(ProfilesUi, PresetSelectAsksAndLoads) {
