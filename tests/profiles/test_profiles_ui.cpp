@@ -1,5 +1,13 @@
 // Saving from the running program and loading into a fresh start, presets, refused files, the panels and
 // their right-click rename and delete.
+#include <QAccessible>
+#include <QDeadlineTimer>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "profiles_fixture.h"
 
 namespace {
@@ -494,9 +502,9 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
 }
 
 // The user's paste into a box: the clipboard's text and Ctrl+V.
-void paste(tk::Control* box, const QString& text) {
+void paste(QWidget* box, const QString& text) {
     QApplication::clipboard()->setText(text);
-    QTest::keyClick(box->widget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 // A description pasted with its line breaks is saved on one line, and the profile loads.
@@ -504,7 +512,7 @@ TEST_F(ProfilesUi, NamePastedWithLineBreaksSavesOneLine) {
     show_active();
     dialogs.msgbox_answers = {tk::kAnswerYes};
     run_panel([&] { win->menu_ssettings_Click(); }, [&] {
-        paste(win->profile_name, "Lobby\r\n[30 sec]\nUSB cam");
+        paste(win->profile_name->widget(), "Lobby\r\n[30 sec]\nUSB cam");
         win->Command3->click();
     });
     ASSERT_EQ(files("*.VLP").size(), 1);
@@ -513,6 +521,44 @@ TEST_F(ProfilesUi, NamePastedWithLineBreaksSavesOneLine) {
     EXPECT_EQ(profiles::first_field(folder.filePath(name)), "Lobby [30 sec] USB cam");
     win->load_profile(name);
     EXPECT_TRUE(activity().endsWith("USR: Profile loaded ok"));
+}
+
+// The save path on the real dialogs: the preset prompt shows as written, "&" included, and a description
+// pasted with its line breaks makes a preset on one line.
+TEST_F(ProfilesUi, PresetPromptOnTheRealDialogs) {
+    tk::QtDialogs real;
+    services.dialogs = &real;
+    QString prompt;
+    QTimer answer;
+    const QDeadlineTimer deadline(5000);
+    // Every box that shows is answered (Yes where it asks, else OK), so a failing case cannot hang.
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        if (deadline.hasExpired()) {
+            modal->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            prompt = QAccessible::queryAccessibleInterface(input->findChild<QLabel*>())->text(QAccessible::Name);
+            paste(input->findChild<QLineEdit*>(), "Inverted\r\nsecurity cam");
+            input->accept();
+        }
+    });
+    answer.start(5);
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->profile_name->set_text("Lobby");
+        win->c_preset->set_enabled(true);
+        win->c_preset->set_value(1);
+        win->Command3->click();
+    });
+    services.dialogs = &dialogs;
+    EXPECT_EQ(prompt, "Please enter a name for your new preset\r\n"
+                      "eg: 320x240 - Inverted security camera stamp w/ date & time");
+    ASSERT_EQ(files("*.VLS").size(), 1);
+    EXPECT_EQ(profiles::first_field(folder.filePath(files("*.VLS").front())), "Inverted security cam");
 }
 
 // Whatever answer reaches the rename, one that would not read back is refused before the file is touched.
