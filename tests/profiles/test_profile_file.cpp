@@ -308,6 +308,8 @@ struct Unwritable {
     const char* error;  // "" when the value is written and reads back
 };
 
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
 class WriterChecks : public ::testing::TestWithParam<Unwritable> {};
 
 // The writer refuses what its own reader would take back otherwise, and says which value and why; what it

@@ -294,6 +294,8 @@ struct Unsaved {
     const char* why;  // the error log's reason, after "Could not save <path>: "
 };
 
+void PrintTo(const Unsaved& c, std::ostream* os) { *os << c.name; }
+
 class UnsavedFiles : public ProfilesFixture, public ::testing::WithParamInterface<Unsaved> {};
 
 // A value the reader would take back otherwise, or a password that cannot be sealed: the file is neither written

@@ -82,6 +82,8 @@ struct Unusable {
     const char* says;  // the failure names the file or folder and this
 };
 
+void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
+
 class UnusableKey : public Sealing, public ::testing::WithParamInterface<Unusable> {};
 
 // A seal that cannot use the key says why, for the error log, and never gives away the password.

@@ -58,6 +58,8 @@ struct InputCase {
     QString prompt, title, initial;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
 class InputBoxTexts : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(InputBoxTexts, ShowsEveryTextAsWritten) {
