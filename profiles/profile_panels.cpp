@@ -149,6 +149,7 @@ int fill_file_list(velmira& w, tk::ListBox* list, tk::FileList& files) {
 void velmira::create_profile_panels() {
     prof_save = make_panel(form.get(), "prof_save");
     add_texts(prof_save, kSaveTexts);
+    watch_got_focus(prof_save, [this] { prof_save_GotFocus(); });
     profile_name = new tk::TextBox(prof_save, "profile_name");
     profile_name->move(120, 1200, 4575, 315);
     profile_name->set_font(kListFont);
@@ -174,7 +175,6 @@ void velmira::create_profile_panels() {
     });
     Command4 = make_button(prof_save, "Command4", "Exit", 2640, 3240, 315);
     Command4->on_click = [this] { prof_save->hide(); };
-    watch_got_focus(prof_save, [this] { prof_save_GotFocus(); });
     Command3 = make_button(prof_save, "Command3", "Save", 3720, 3240, 315);
     Command3->on_click = [this] {
         if (!profile_name->text().isEmpty())
@@ -184,8 +184,8 @@ void velmira::create_profile_panels() {
 
     prof_load = make_panel(form.get(), "prof_load");
     add_texts(prof_load, kLoadTexts);
-    prof_select = make_list(prof_load, "prof_select", 2160, kLightYellow);
     watch_got_focus(prof_load, [this] { prof_load_GotFocus(); });
+    prof_select = make_list(prof_load, "prof_select", 2160, kLightYellow);
     vlpfiles = std::make_unique<tk::FileList>(QStringLiteral("vlpfiles"), QStringLiteral("*.VLP"));
     prof_select->on_click = [this] { Command13->set_enabled(true); };
     prof_select->on_dbl_click = [this] {
