@@ -289,6 +289,8 @@ public:
     void delete_profile_Click();
     void delete_preset_Click();
     void profile_name_KeyPress(int& KeyAscii);
+    void prof_save_GotFocus();
+    void prof_load_GotFocus();
     void prof_select_KeyPress(int& KeyAscii);
     void prof_select_MouseDown(const tk::MouseEvent& e);
     void pset_select_KeyPress(int& KeyAscii);

@@ -357,16 +357,98 @@ QString text_form(const QString& value) {
     return value;
 }
 
+namespace {
+
+QString without_blanks(const QString& value) {
+    qsizetype first = 0, last = value.size();
+    while (first < last && is_blank(value[first]))
+        ++first;
+    while (last > first && is_blank(value[last - 1]))
+        --last;
+    return value.mid(first, last - first);
+}
+
+// What the reading rule takes from the line the writer makes of `value`; nullopt when that line holds more
+// than one field.
+std::optional<QString> read_back(const QString& value) {
+    FieldReader reader(text_form(value) + kCrLf);
+    Field f;
+    if (!reader.next(&f) || !reader.only_empty_lines_left())
+        return std::nullopt;
+    return f.value;
+}
+
+// The stamp text's lines as the writer puts them into the file.
+QStringList stamp_lines(const QString& stamp_text) {
+    static const QRegularExpression line_break(QStringLiteral("\r\n|\r|\n"));
+    return (stamp_text.isEmpty() ? QStringLiteral(" ") : stamp_text).split(line_break);
+}
+
+// "" when every text value of the file reads back as written; else which one and why.
+QString unwritable_value(const ProfileData& d, Kind kind) {
+    QString error;
+    const auto check = [&](const QString& what, const QString& value) {
+        const QString why = error.isEmpty() ? unwritable_reason(value) : QString();
+        if (!why.isEmpty())
+            error = what + QLatin1Char(' ') + why;
+    };
+    check(QStringLiteral("the description"), d.description);
+    if (kind == Kind::profile) {
+        check(QStringLiteral("the FTP server"), d.hostaddr);
+        check(QStringLiteral("the file path"), d.destpath);
+        check(QStringLiteral("the user name"), d.username);
+    }
+    static const char* const kStamps[kStampCount] = {"time", "date", "time-and-date", "text", "frame-number"};
+    for (int i = 0; i < kStampCount; ++i) {
+        const StampFont& f = d.fonts[std::size_t(i)];
+        for (const QString* v : {&f.name, &f.size, &f.bold, &f.italic})
+            check(QStringLiteral("the %1 stamp's font").arg(QLatin1String(kStamps[i])), *v);
+    }
+    const QStringList lines = stamp_lines(d.stamp_text);
+    for (qsizetype i = 0; i < lines.size() && error.isEmpty(); ++i) {
+        const QString what = QStringLiteral("line %1 of the stamp text").arg(i + 1);
+        check(what, lines[i]);
+        // The first line is taken whatever it holds; a later one beginning with "*" would end the text.
+        if (error.isEmpty() && i > 0 && read_back(lines[i]).value_or(QString()).startsWith(kStar))
+            error = what + QStringLiteral(" begins with \"*\", which would end the text there");
+    }
+    return error;
+}
+
+}  // namespace
+
+QString unwritable_reason(const QString& value) {
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+        return QStringLiteral("holds a line break");
+    if (value.contains(QChar(u'\0')))
+        return QStringLiteral("holds a NUL character");  // a file with one is refused whole
+    const std::optional<QString> back = read_back(value);
+    if (back && (*back == value || *back == without_blanks(value)))
+        return {};
+    // A quoted field ends at the next double quote, and an unquoted one at a comma.
+    return value.contains(QLatin1Char(',')) ? QStringLiteral("holds both a comma and a double quote")
+                                            : QStringLiteral("begins with a double quote");
+}
+
 QString integer_form(std::int64_t value) {
     // Decimal in the C locale, a blank (or the minus sign) before and a blank after.
     return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QLatin1Char(' ');
 }
 
-bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out) {
+bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out, QString* error) {
+    const auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (const QString why = unwritable_value(d, kind); !why.isEmpty())
+        return refuse(why);
     const bool profile = kind == Kind::profile;
     QString password_line = QStringLiteral("NO PASSWORD");
-    if (profile && (!sealer || !sealer->seal(d.password, &password_line)))
-        return false;
+    if (profile && !sealer)
+        return refuse(QStringLiteral("the password cannot be sealed: no sealing service"));
+    if (profile && !sealer->seal(d.password, &password_line))
+        return refuse(QStringLiteral("the password cannot be sealed: ") + sealer->failure());
 
     QString s;
     s.reserve(2048);
@@ -399,9 +481,7 @@ bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByte
     add_line(s, integer_form(d.fx_degrees));
     add_line(s, integer_form(d.text_on));
     add_line(s, kStar);
-    const QString text = d.stamp_text.isEmpty() ? QStringLiteral(" ") : d.stamp_text;
-    static const QRegularExpression line_break(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : text.split(line_break))
+    for (const QString& line : stamp_lines(d.stamp_text))
         add_line(s, text_form(line));
     add_line(s, kStar);
     for (int v : {d.both_on, d.time_on, d.date_on, d.frame_on, d.draw_button})
@@ -431,12 +511,19 @@ bool read_raw_fields(const QString& path, int limit, std::vector<Field>* fields)
     return true;
 }
 
-QByteArray format_renamed(const QString& description, const std::vector<Field>& fields) {
+bool format_renamed(const QString& description, const std::vector<Field>& fields, QByteArray* out,
+                    QString* error) {
+    if (const QString why = unwritable_reason(description); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the new description ") + why;
+        return false;
+    }
     QString s;
     add_line(s, text_form(description));
     for (std::size_t i = 1; i < fields.size(); ++i)
         add_line(s, fields[i].raw);
-    return s.toUtf8();
+    *out = s.toUtf8();
+    return true;
 }
 
 // ---- writing -------------------------------------------------------------------------------------------

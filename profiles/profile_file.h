@@ -112,17 +112,25 @@ enum class ReadResult { ok, unreadable, bad_content, bad_password };
 ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out);
 ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out);
 
-// The file's text (CR LF line ends). A profile's password is sealed; false when sealing fails.
-bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out);
+// The file's text (CR LF line ends). A profile's password is sealed. Refused, with the reason in `error` (which
+// names the value but never holds it): a value that the reading rule would take back otherwise
+// (unwritable_reason), a later stamp text line that would end the text early, a password that cannot be sealed.
+bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out,
+                    QString* error = nullptr);
 
 // A text value as written: quoted when it holds a comma and no double quote, so it reads back whole.
 QString text_form(const QString& value);
+// Why a text value cannot be written on a line of its own so that the reading rule takes it back as it is (the
+// blanks around it aside, which the rule drops), such as "holds a line break"; "" when it can.
+QString unwritable_reason(const QString& value);
 QString integer_form(std::int64_t value);
 
 // The rename's store: every field of the file, as written, at most `limit`; false when unreadable or longer.
 bool read_raw_fields(const QString& path, int limit, std::vector<Field>* fields);
-// The file with a new description: line 1 the description, then each later field on a line of its own.
-QByteArray format_renamed(const QString& description, const std::vector<Field>& fields);
+// The file with a new description: line 1 the description, then each later field on a line of its own. Refused,
+// with the reason in `error`, when the description would not read back (unwritable_reason).
+bool format_renamed(const QString& description, const std::vector<Field>& fields, QByteArray* out,
+                    QString* error = nullptr);
 
 // The system calls a write uses; tests replace them to fail (disk full, I/O error).
 struct WriteOps {

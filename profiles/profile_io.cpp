@@ -102,10 +102,15 @@ void write_file(velmira& w, Kind kind, const QString& name, const QString& descr
         w.toolbar->s_txt->set_text(QStringLiteral(" "));
     ProfileData d = snapshot(w);
     d.description = description;
-    QByteArray bytes;
+    const QString path = w.st.app.app_path + name.trimmed();
     const KindTexts& k = texts(kind);
-    if (!profiles::format_profile(d, kind, w.services.sealer, &bytes) ||
-        !profiles::write_file_atomically(w.st.app.app_path + name.trimmed(), bytes, w.write_ops)) {
+    QByteArray bytes;
+    QString why;
+    // A value that would not read back is refused before any file is touched: the file would never load.
+    const bool formed = profiles::format_profile(d, kind, w.services.sealer, &bytes, &why);
+    if (!formed)
+        w.log_error(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + why);
+    if (!formed || !profiles::write_file_atomically(path, bytes, w.write_ops)) {
         w.services.dialogs->msgbox(QString::fromLatin1(k.save_failed), tk::kOkOnly | tk::kCritical,
                                    QString::fromLatin1(k.title));
         return;

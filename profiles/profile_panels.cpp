@@ -1,6 +1,9 @@
 // The profile manager's save panel `prof_save` and loader `prof_load`, the preset manager `pset_mgr`, and
 // the start-up's offer of a saved profile or preset.
+#include <QEvent>
 #include <QWidget>
+
+#include <functional>
 
 #include "clock.h"
 #include "dialogs.h"
@@ -101,6 +104,30 @@ void open_panel(velmira& w, tk::PictureBox* panel) {
     panel->show();
 }
 
+// Runs the panel's got-focus handler when the panel itself takes the focus, as a click on its background
+// gives it.
+class PanelFocus final : public QObject {
+public:
+    PanelFocus(QObject* panel, std::function<void()> handler) : QObject(panel), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched == parent())
+            tk::Control::guarded(handler_);
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+void watch_got_focus(tk::PictureBox* panel, std::function<void()> handler) {
+    QWidget* w = panel->widget();
+    if (w->focusPolicy() == Qt::NoFocus)
+        w->setFocusPolicy(Qt::ClickFocus);
+    w->installEventFilter(new PanelFocus(w, std::move(handler)));
+}
+
 // Held here until the panel is hidden; timers, menus and the palette keep working.
 void wait_while_shown(tk::PictureBox* panel) {
     while (panel->visible())
@@ -122,6 +149,7 @@ int fill_file_list(velmira& w, tk::ListBox* list, tk::FileList& files) {
 void velmira::create_profile_panels() {
     prof_save = make_panel(form.get(), "prof_save");
     add_texts(prof_save, kSaveTexts);
+    watch_got_focus(prof_save, [this] { prof_save_GotFocus(); });
     profile_name = new tk::TextBox(prof_save, "profile_name");
     profile_name->move(120, 1200, 4575, 315);
     profile_name->set_font(kListFont);
@@ -156,6 +184,7 @@ void velmira::create_profile_panels() {
 
     prof_load = make_panel(form.get(), "prof_load");
     add_texts(prof_load, kLoadTexts);
+    watch_got_focus(prof_load, [this] { prof_load_GotFocus(); });
     prof_select = make_list(prof_load, "prof_select", 2160, kLightYellow);
     vlpfiles = std::make_unique<tk::FileList>(QStringLiteral("vlpfiles"), QStringLiteral("*.VLP"));
     prof_select->on_click = [this] { Command13->set_enabled(true); };
@@ -277,6 +306,10 @@ void velmira::profile_name_KeyPress(int& KeyAscii) {
         prof_save->hide();
     }
 }
+
+void velmira::prof_save_GotFocus() { profile_name->widget()->setFocus(Qt::OtherFocusReason); }
+
+void velmira::prof_load_GotFocus() { prof_select->widget()->setFocus(Qt::OtherFocusReason); }
 
 void velmira::prof_select_KeyPress(int& KeyAscii) {
     if (KeyAscii == kKeyEnter) {

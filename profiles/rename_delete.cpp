@@ -65,8 +65,14 @@ void rename_entry(velmira& w, const Side& s) {
     // Every later value is copied as it stands in the file, and the new file replaces the old one only
     // when it is complete.
     std::vector<profiles::Field> fields;
-    const bool ok = profiles::read_raw_fields(path, profiles::kRenameFieldLimit, &fields) && !fields.empty() &&
-                    profiles::write_file_atomically(path, profiles::format_renamed(answer, fields), w.write_ops);
+    QByteArray bytes;
+    QString why;
+    bool ok = profiles::read_raw_fields(path, profiles::kRenameFieldLimit, &fields) && !fields.empty();
+    if (ok && !profiles::format_renamed(answer, fields, &bytes, &why)) {
+        w.log_error(QStringLiteral("Could not rename ") + path + QStringLiteral(": ") + why);
+        ok = false;
+    }
+    ok = ok && profiles::write_file_atomically(path, bytes, w.write_ops);
     if (!ok)
         dialogs.msgbox(QStringLiteral("An error occurred while renaming the file ") + path, tk::kOkOnly,
                        QStringLiteral("Velmira PRO"));

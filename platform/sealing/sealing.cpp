@@ -8,6 +8,9 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <cstdlib>
 #include <vector>
 
@@ -27,27 +30,42 @@ bool sodium_ready() {
     return ready;
 }
 
-// The key's folder must be the user's own and closed to everybody else.
-bool folder_is_private(const std::string& folder) {
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+std::string error_text() { return std::strerror(errno); }
+
+std::string mode_text(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", unsigned(mode & 07777));
+    return text;
 }
 
-bool make_folder(const std::string& folder) {
-    if (folder_is_private(folder))
-        return true;
+// "" when the key's folder is the user's own and closed to everybody else; else why not.
+std::string folder_problem(const std::string& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0)
+        return "the key folder " + folder + " cannot be read: " + error_text();
+    if (!S_ISDIR(st.st_mode))
+        return "the key folder " + folder + " is not a folder";
+    if (st.st_uid != geteuid())
+        return "the key folder " + folder + " belongs to another user";
+    if ((st.st_mode & 077) != 0)
+        return "the key folder " + folder + " is open to other users (mode " + mode_text(st.st_mode) + ")";
+    return {};
+}
+
+// "" when the folder is there (made now if need be) and private; else why not.
+std::string make_folder(const std::string& folder) {
+    if (folder_problem(folder).empty())
+        return {};
     const std::size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string parent = folder.substr(0, slash);
         struct stat st {};
         if (stat(parent.c_str(), &st) != 0 && mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return "the folder " + parent + " cannot be made: " + error_text();
     }
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    return folder_is_private(folder);
+        return "the key folder " + folder + " cannot be made: " + error_text();
+    return folder_problem(folder);
 }
 
 std::string folder_of(const std::string& file) {
@@ -55,14 +73,29 @@ std::string folder_of(const std::string& file) {
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-bool read_key(const std::string& file, unsigned char out[kKeyBytes]) {
+enum class KeyRead { ok, missing, refused };
+
+// Reads the key into `out`; otherwise `why` says what is wrong with the file.
+KeyRead read_key(const std::string& file, unsigned char out[kKeyBytes], std::string* why) {
     const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        *why = "the key file " + file + (missing ? " does not exist" : " cannot be opened: " + error_text());
+        return missing ? KeyRead::missing : KeyRead::refused;
+    }
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0 &&
-              st.st_size == off_t(kKeyBytes);
-    if (ok) {
+    if (fstat(fd, &st) != 0)
+        *why = "the key file " + file + " cannot be read: " + error_text();
+    else if (!S_ISREG(st.st_mode))
+        *why = "the key file " + file + " is not a regular file";
+    else if (st.st_uid != geteuid())
+        *why = "the key file " + file + " belongs to another user";
+    else if ((st.st_mode & 077) != 0)
+        *why = "the key file " + file + " is open to other users (mode " + mode_text(st.st_mode) + ")";
+    else if (st.st_size != off_t(kKeyBytes))
+        *why = "the key file " + file + " holds " + std::to_string(st.st_size) + " bytes, not " +
+               std::to_string(kKeyBytes);
+    if (why->empty()) {
         std::size_t got = 0;
         while (got < kKeyBytes) {
             const ssize_t n = read(fd, out + got, kKeyBytes - got);
@@ -72,20 +105,21 @@ bool read_key(const std::string& file, unsigned char out[kKeyBytes]) {
                 break;
             got += std::size_t(n);
         }
-        ok = got == kKeyBytes;
+        if (got != kKeyBytes)
+            *why = "the key file " + file + " cannot be read";
     }
     close(fd);
-    return ok;
+    return why->empty() ? KeyRead::ok : KeyRead::refused;
 }
 
-// Made once; a second process racing here finds the first one's file and uses it.
-bool create_key(const std::string& file) {
+// Made once; a second process racing here finds the first one's file and uses it. "" or why it failed.
+std::string create_key(const std::string& file) {
     unsigned char fresh[kKeyBytes];
     randombytes_buf(fresh, sizeof fresh);
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         sodium_memzero(fresh, sizeof fresh);
-        return errno == EEXIST;
+        return errno == EEXIST ? std::string() : "the key file " + file + " cannot be made: " + error_text();
     }
     std::size_t done = 0;
     while (done < sizeof fresh) {
@@ -98,10 +132,11 @@ bool create_key(const std::string& file) {
     }
     sodium_memzero(fresh, sizeof fresh);
     const bool ok = done == sizeof fresh && fsync(fd) == 0;
+    const std::string why = ok ? std::string() : "the key file " + file + " cannot be written: " + error_text();
     close(fd);
     if (!ok)
         unlink(file.c_str());  // a short key would be refused for ever; only this call made it
-    return ok;
+    return why;
 }
 
 }  // namespace
@@ -111,20 +146,27 @@ bool looks_sealed(const QString& line) { return line.startsWith(QLatin1String(kS
 SodiumSealer::SodiumSealer(std::string key_file) : key_file_(std::move(key_file)) {}
 
 bool SodiumSealer::key(unsigned char out[32], bool create) {
-    if (!sodium_ready())
-        return false;
-    const std::string folder = folder_of(key_file_);
-    if (create) {
-        if (!make_folder(folder))
-            return false;
-    } else if (!folder_is_private(folder)) {
-        return false;
+    failure_.clear();
+    std::string why;
+    if (!sodium_ready()) {
+        why = "the crypto library could not start";
+    } else {
+        const std::string folder = folder_of(key_file_);
+        why = create ? make_folder(folder) : folder_problem(folder);
+        if (why.empty()) {
+            const KeyRead got = read_key(key_file_, out, &why);
+            if (got == KeyRead::ok)
+                return true;
+            // A key file that fails the checks is never replaced.
+            if (got == KeyRead::missing && create) {
+                why = create_key(key_file_);
+                if (why.empty() && read_key(key_file_, out, &why) == KeyRead::ok)
+                    return true;
+            }
+        }
     }
-    if (read_key(key_file_, out))
-        return true;
-    if (!create || access(key_file_.c_str(), F_OK) == 0 || errno != ENOENT)
-        return false;  // a key file that fails the checks is never replaced
-    return create_key(key_file_) && read_key(key_file_, out);
+    failure_ = QString::fromStdString(why);
+    return false;
 }
 
 bool SodiumSealer::seal(const QString& clear, QString* sealed) {
@@ -146,6 +188,8 @@ bool SodiumSealer::seal(const QString& clear, QString* sealed) {
 }
 
 bool SodiumSealer::unseal(const QString& sealed, QString* clear) {
+    static const QString kDamaged = QStringLiteral("the sealed line is damaged or was sealed with another key");
+    failure_ = kDamaged;
     if (!looks_sealed(sealed))
         return false;
     const QByteArray text = sealed.mid(int(std::char_traits<char>::length(kSealedPrefix))).toLatin1();
@@ -165,8 +209,10 @@ bool SodiumSealer::unseal(const QString& sealed, QString* clear) {
                                                               box.data() + kNonceBytes, box_len - kNonceBytes,
                                                               kAssociated, sizeof kAssociated, box.data(), k);
     sodium_memzero(k, sizeof k);
-    if (rc != 0)
+    if (rc != 0) {
+        failure_ = kDamaged;
         return false;
+    }
     const QByteArray bytes(reinterpret_cast<const char*>(plain.data()), qsizetype(plain_len));
     sodium_memzero(plain.data(), plain.size());
     *clear = QString::fromUtf8(bytes);
@@ -186,8 +232,10 @@ std::string default_key_file() {
 
 // Reversible without a key: "VPS1:" and the hex of the UTF-8 bytes.
 bool FakeSealer::seal(const QString& clear, QString* sealed) {
-    if (fail_seal)
+    if (fail_seal) {
+        failure_ = QStringLiteral("sealing is switched off for the test");
         return false;
+    }
     *sealed = QLatin1String(kSealedPrefix) + QString::fromLatin1(clear.toUtf8().toHex());
     return true;
 }

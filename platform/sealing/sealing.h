@@ -21,6 +21,12 @@ public:
     virtual bool seal(const QString& clear, QString* sealed) = 0;
     // The clear text of a sealed line; false when the line is damaged or was sealed with another key.
     virtual bool unseal(const QString& sealed, QString* clear) = 0;
+    // Why the last seal or unseal failed, for the error log: names the key file and what is wrong with it,
+    // never a key or a password.
+    const QString& failure() const { return failure_; }
+
+protected:
+    QString failure_;
 };
 
 // libsodium with a per-user key file: 32 random bytes, made once in a folder of mode 0700 as a file of mode
@@ -33,6 +39,7 @@ public:
     const std::string& key_file() const { return key_file_; }
 
 private:
+    // The key, made first when `create` allows; on failure failure_ says why.
     bool key(unsigned char out[32], bool create);
     std::string key_file_;
 };

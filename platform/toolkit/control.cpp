@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "single_line.h"
 #include "twips.h"
 #include "widgets_p.h"
 
@@ -554,13 +555,15 @@ TextBox::TextBox(Control* parent, QString name, bool multi_line)
                 user_edited(edit->toPlainText());
         });
     } else if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+        keep_single_line(line);
         QObject::connect(line, &QLineEdit::textEdited, widget(), [this](const QString& t) { user_edited(t); });
     }
 }
 
 void TextBox::set_text(const QString& text) {
-    const bool changed = text != text_;
-    text_ = text;
+    const QString kept = multi_line_ ? text : single_line(text);
+    const bool changed = kept != text_;
+    text_ = kept;
     apply_text();
     if (changed && on_change)
         on_change();
@@ -659,7 +662,11 @@ void TextBox::user_edited(const QString& widget_text) {
 ListBox::ListBox(Control* parent, QString name)
     : Control(parent, std::move(name), new Hooked<QListWidget>(parent_widget(parent))) {
     auto* list = static_cast<QListWidget*>(widget());
-    QObject::connect(list, &QListWidget::currentRowChanged, widget(), [this](int row) {
+    // The index is the highlighted entry, not the widget's current row: a click beside every entry clears
+    // the highlight and leaves the current row, and focus coming in makes a row current without highlighting it.
+    QObject::connect(list, &QListWidget::itemSelectionChanged, widget(), [this, list] {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        const int row = selected.isEmpty() ? -1 : list->row(selected.front());
         if (row == index_)
             return;
         index_ = row;

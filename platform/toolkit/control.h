@@ -229,7 +229,7 @@ private:
 class TextBox : public Control {
 public:
     TextBox(Control* parent, QString name, bool multi_line = false);
-    // The text exactly as set (line ends CR LF).
+    // The text exactly as set (line ends CR LF); a single-line box turns line breaks into blanks (single_line.h).
     const QString& text() const { return text_; }
     // Sets the text; Change fires when it differs.
     void set_text(const QString& text);
@@ -265,6 +265,7 @@ public:
     void clear();
     int list_count() const { return int(items_.size()); }
     const QString& list(int index) const { return items_.at(std::size_t(index)); }
+    // The highlighted entry; -1 when none is, as after a click beside every entry.
     int list_index() const { return index_; }
     void set_list_index(int index);  // -1 selects nothing; Click fires on a change
     const std::vector<QString>& items() const { return items_; }

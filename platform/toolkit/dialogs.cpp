@@ -6,11 +6,14 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 
 #include "form.h"
 #include "platform/gdi/gdi.h"
+#include "single_line.h"
 #include "twips.h"
 
 namespace tk {
@@ -25,6 +28,16 @@ QMessageBox::Icon icon_of(int style) {
     case kInformation: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
+}
+
+// Every text of a message or input box shows as the program wrote it: never as rich text, an "&" as itself
+// (the input box's prompt is a label with a buddy, which takes "&" as a mnemonic mark) and a "[*]" in a title
+// as itself (a title takes it as the place of its modified mark).
+QString literal_mnemonics(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+QString literal_title(const QString& title) {
+    return QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 std::uint32_t to_colorref(const QColor& c) {
@@ -56,7 +69,8 @@ QString qt_family_name(const QString& family) {
 }  // namespace
 
 int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
-    QMessageBox box(icon_of(style), title, prompt);
+    QMessageBox box(icon_of(style), literal_title(title), prompt);
+    box.setTextFormat(Qt::PlainText);
     switch (style & 0x0F) {
     case kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case kYesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
@@ -72,9 +86,17 @@ int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
 }
 
 QString QtDialogs::inputbox(const QString& prompt, const QString& title, const QString& initial) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? text : QString();
+    QInputDialog box;
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(literal_title(title));
+    box.setLabelText(literal_mnemonics(prompt));
+    // The box's own label and line edit, which it makes for text input.
+    if (auto* label = box.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    if (auto* edit = box.findChild<QLineEdit*>())
+        keep_single_line(edit);
+    box.setTextValue(initial);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 bool QtDialogs::choose_color(std::uint32_t* color) {

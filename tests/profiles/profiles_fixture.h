@@ -2,10 +2,13 @@
 // answer overlay panels from inside their waits.
 #pragma once
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -38,6 +41,13 @@ struct ProfilesFixture : CoreFixture {
         });
         closer.start(1);
         win->load_step();
+    }
+
+    // Shown and active, so clicks and focus go where they go for the user.
+    void show_active() {
+        win->form->show();
+        QApplication::setActiveWindow(win->form->widget());
+        tk::pump();
     }
 
     QByteArray file(const QString& name) const {

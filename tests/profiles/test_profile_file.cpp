@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "profile_file.h"
 #include "sealing.h"
@@ -89,6 +90,12 @@ QByteArray join(const QList<QByteArray>& lines) {
     QByteArray out;
     for (const QByteArray& l : lines)
         out += l + "\r\n";
+    return out;
+}
+
+QByteArray rename_to(const QString& description, const std::vector<profiles::Field>& fields) {
+    QByteArray out;
+    EXPECT_TRUE(profiles::format_renamed(description, fields, &out));
     return out;
 }
 
@@ -295,6 +302,77 @@ TEST(ProfileFile, ReadingRuleFields) {
     EXPECT_TRUE(r.only_empty_lines_left());
 }
 
+struct Unwritable {
+    const char* name;
+    std::function<void(ProfileData&)> set;
+    const char* error;  // "" when the value is written and reads back
+};
+
+void PrintTo(const Unwritable& c, std::ostream* os) { *os << c.name; }
+
+class WriterChecks : public ::testing::TestWithParam<Unwritable> {};
+
+// The writer refuses what its own reader would take back otherwise, and says which value and why; what it
+// accepts reads back as it was.
+TEST_P(WriterChecks, RefusesWhatWouldNotReadBack) {
+    const Unwritable& c = GetParam();
+    ProfileData d = sample();
+    c.set(d);
+    seal::FakeSealer sealer;
+    QByteArray out;
+    QString error;
+    const bool formed = profiles::format_profile(d, Kind::profile, &sealer, &out, &error);
+    EXPECT_EQ(error, QString(c.error));
+    EXPECT_EQ(formed, error.isEmpty());
+    if (!formed) {
+        EXPECT_TRUE(out.isEmpty());
+        return;
+    }
+    ProfileData back;
+    ASSERT_EQ(parse(out, &back), ReadResult::ok);
+    EXPECT_EQ(back, d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WriterChecks,
+    ::testing::Values(
+        Unwritable{"LineBreakInTheDescription", [](ProfileData& d) { d.description = "Lobby\r\ncam"; },
+                   "the description holds a line break"},
+        Unwritable{"LoneLineFeed", [](ProfileData& d) { d.username = "cam\n"; }, "the user name holds a line break"},
+        Unwritable{"CommaAndQuote", [](ProfileData& d) { d.description = "Lobby, \"east\""; },
+                   "the description holds both a comma and a double quote"},
+        Unwritable{"LeadingQuote", [](ProfileData& d) { d.hostaddr = " \"ftp\" host"; },
+                   "the FTP server begins with a double quote"},
+        Unwritable{"Nul", [](ProfileData& d) { d.destpath = QString("/pub") + QChar(0); },
+                   "the file path holds a NUL character"},
+        Unwritable{"FontName", [](ProfileData& d) { d.fonts[2].name = "Odd, \"face\""; },
+                   "the time-and-date stamp's font holds both a comma and a double quote"},
+        Unwritable{"StampLineWithCommaAndQuote", [](ProfileData& d) { d.stamp_text = "He said \"hi\", then"; },
+                   "line 1 of the stamp text holds both a comma and a double quote"},
+        Unwritable{"LaterStampLineWithAStar", [](ProfileData& d) { d.stamp_text = "one\r\ntwo\r\n  *three"; },
+                   "line 3 of the stamp text begins with \"*\", which would end the text there"},
+        Unwritable{"FirstStampLineWithAStar", [](ProfileData& d) { d.stamp_text = "*one\r\ntwo"; }, ""},
+        Unwritable{"QuotedLaterLineWithAStarAfterABlank", [](ProfileData& d) { d.stamp_text = "one\r\n *two, 2"; },
+                   ""},
+        Unwritable{"QuoteInside", [](ProfileData& d) { d.description = "The \"east\" door"; }, ""},
+        Unwritable{"CommaInside", [](ProfileData& d) { d.description = " Lobby, east "; }, ""},
+        Unwritable{"UnsealedPassword",
+                   [](ProfileData& d) { d.password = "\"with, all\"\r\nof them"; }, ""}),
+    [](const ::testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+
+TEST(ProfileFile, PresetChecksOnlyWhatItWritesAndSealingFailureSaysWhy) {
+    ProfileData d = sample();
+    d.hostaddr = "never\r\nwritten";  // a preset writes "NO HOST"
+    seal::FakeSealer sealer;
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(profiles::format_profile(d, Kind::preset, &sealer, &out, &error));
+    EXPECT_FALSE(profiles::format_profile(d, Kind::profile, &sealer, &out, &error));
+    sealer.fail_seal = true;
+    EXPECT_FALSE(profiles::format_profile(sample(), Kind::profile, &sealer, &out, &error));
+    EXPECT_EQ(error, "the password cannot be sealed: sealing is switched off for the test");
+}
+
 // ---- files on disk ---------------------------------------------------------------------------------------
 
 struct ProfileDisk : ::testing::Test {
@@ -396,7 +474,7 @@ TEST_F(ProfileDisk, RenameKeepsEveryValueAsWritten) {
     std::vector<profiles::Field> fields;
     ASSERT_TRUE(profiles::read_raw_fields(path("x.VLS"), profiles::kRenameFieldLimit, &fields));
     EXPECT_EQ(fields.size(), 80u);  // 76 + 3 text lines + the split one
-    const QByteArray renamed = profiles::format_renamed("New name", fields);
+    const QByteArray renamed = rename_to("New name", fields);
     QByteArray expected = bytes;
     expected.replace("Lobby camera", "New name");
     expected.replace("Hello, world", "Hello\r\n world");
@@ -409,7 +487,20 @@ TEST_F(ProfileDisk, RenameKeepsEveryValueAsWritten) {
     // Renamed twice: the same lines.
     put("x.VLS", renamed);
     ASSERT_TRUE(profiles::read_raw_fields(path("x.VLS"), profiles::kRenameFieldLimit, &fields));
-    EXPECT_EQ(profiles::format_renamed("New name", fields), renamed);
+    EXPECT_EQ(rename_to("New name", fields), renamed);
+}
+
+TEST_F(ProfileDisk, RenameRefusesADescriptionThatWouldNotReadBack) {
+    put("x.VLS", format(sample(), Kind::preset));
+    std::vector<profiles::Field> fields;
+    ASSERT_TRUE(profiles::read_raw_fields(path("x.VLS"), profiles::kRenameFieldLimit, &fields));
+    QByteArray out;
+    QString error;
+    EXPECT_FALSE(profiles::format_renamed("Two\r\nlines", fields, &out, &error));
+    EXPECT_EQ(error, "the new description holds a line break");
+    EXPECT_FALSE(profiles::format_renamed("\"Quoted\" name", fields, &out, &error));
+    EXPECT_EQ(error, "the new description begins with a double quote");
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST_F(ProfileDisk, RenameStoreHoldsAHundredFields) {

@@ -1,5 +1,13 @@
 // Saving from the running program and loading into a fresh start, presets, refused files, the panels and
 // their right-click rename and delete.
+#include <QAccessible>
+#include <QDeadlineTimer>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "profiles_fixture.h"
 
 namespace {
@@ -46,7 +54,7 @@ void set_everything(velmira& w, int frame_on) {
     w.vflip->set_value(true);
     w.rot->set_value(45);
     t.txtbox_fix();  // on
-    t.s_txt->set_text("Line one\r\nLine, two\r\n*three");
+    t.s_txt->set_text("*Line one\r\nLine, two");
     t.both_fix();    // on
     t.datefix();     // on
     if (frame_on)
@@ -65,6 +73,7 @@ using ProfilesUi = ProfilesFixture;
 
 TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Line one\r\nLine, two\r\nthree");
     win->profile_name->set_text("Lobby");
     win->write_profile("A.VLP");
     EXPECT_TRUE(activity().endsWith("USR: Profile saved ok"));
@@ -73,18 +82,11 @@ TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     ASSERT_EQ(lines.size(), 80);  // 79 lines: a three-line text
     EXPECT_TRUE(lines[4].startsWith("VPS1:"));
     EXPECT_FALSE(saved.contains("pa, ss"));
-    EXPECT_EQ(lines[64], "*three\r");  // a text line starting with "*" is written as it stands...
+    EXPECT_EQ(lines[64], "three\r");
+    EXPECT_EQ(lines[65], "*\r");
 
     restart();
-    win->load_profile("A.VLP");
-    // ...and ends the text early on reading: the file is refused and nothing changes.
-    EXPECT_EQ(msgboxes_with("The selected profile could not be loaded.  Please verify the file and try again."), 1);
-    EXPECT_EQ(win->hostaddr->text(), "");
-
-    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
-    restart();
-    set_everything(*win, 0);
-    win->toolbar->s_txt->set_text("Line one\r\nLine, two");
+    set_everything(*win, 0);  // the first text line begins with "*", which the reader takes as it is
     win->profile_name->set_text("Lobby");
     win->write_profile("B.VLP");
     restart();
@@ -99,7 +101,7 @@ TEST_F(ProfilesUi, SavedProfileRestoresEverySettingInAFreshStart) {
     EXPECT_EQ(win->toolbar->updf->caption(), "30");
     EXPECT_FALSE(win->st.audio.sfx_on);
     EXPECT_EQ(win->st.capture.chosen_driver, 3);
-    EXPECT_EQ(win->toolbar->s_txt->text(), "Line one\r\nLine, two");
+    EXPECT_EQ(win->toolbar->s_txt->text(), "*Line one\r\nLine, two");
     EXPECT_EQ(win->st.imaging.frame_count, 40000);
     EXPECT_EQ(win->st.imaging.draw.x, 40000);
     EXPECT_TRUE(win->st.imaging.draw.on);
@@ -285,6 +287,62 @@ TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
     EXPECT_FALSE(QFile::exists(folder.filePath("Z.VLP")));
 }
 
+struct Unsaved {
+    const char* name;
+    std::function<void(ProfilesFixture&)> spoil;  // after a good W.VLP and W.VLS were saved
+    const char* preset;  // the preset's description, or nullptr for a profile
+    const char* why;  // the error log's reason, after "Could not save <path>: "
+};
+
+void PrintTo(const Unsaved& c, std::ostream* os) { *os << c.name; }
+
+class UnsavedFiles : public ProfilesFixture, public ::testing::WithParamInterface<Unsaved> {};
+
+// A value the reader would take back otherwise, or a password that cannot be sealed: the file is neither written
+// nor replaced, the writer's message shows, the error log says why and no "saved ok" line is logged.
+TEST_P(UnsavedFiles, KeepTheOldFileAndSayWhy) {
+    const Unsaved& c = GetParam();
+    win->profile_name->set_text("Good");
+    win->write_profile("W.VLP");
+    win->write_preset("W.VLP", "Good");
+    const QByteArray before = file(c.preset ? "W.VLS" : "W.VLP");
+    ASSERT_FALSE(before.isEmpty());
+    c.spoil(*this);
+    const qsizetype activity_before = activity().size();
+    dialogs.calls.clear();
+    if (c.preset)
+        win->write_preset("W.VLP", c.preset);
+    else
+        win->write_profile("W.VLP");
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, c.preset ? "The selected preset could not be saved."
+                                              : "The selected profile could not be saved.");
+    EXPECT_EQ(file(c.preset ? "W.VLS" : "W.VLP"), before);
+    EXPECT_EQ(files("*"), (QStringList{"W.VLP", "W.VLS"}));
+    EXPECT_FALSE(activity().mid(activity_before).contains("saved ok"));
+    const QString path = folder.filePath(c.preset ? "W.VLS" : "W.VLP");
+    EXPECT_TRUE(win->errbox->text().endsWith("Could not save " + path + ": " + QString(c.why).arg(folder.path())))
+        << win->errbox->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnsavedFiles,
+    ::testing::Values(
+        Unsaved{"LaterStampLineBeginningWithAStar",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text("one\r\n*two"); }, nullptr,
+                "line 2 of the stamp text begins with \"*\", which would end the text there"},
+        Unsaved{"ServerWithCommaAndQuote", [](ProfilesFixture& f) { f.win->hostaddr->set_text("ftp.a,\"b"); }, nullptr,
+                "the FTP server holds both a comma and a double quote"},
+        Unsaved{"PresetDescriptionWithALineBreak", [](ProfilesFixture&) {}, "Two\r\nlines",
+                "the description holds a line break"},
+        Unsaved{"KeyOpenToOthers",
+                [](ProfilesFixture& f) {
+                    ASSERT_EQ(chmod(QFile::encodeName(f.folder.filePath("key/velpro/seal.key")).constData(), 0644), 0);
+                },
+                nullptr,
+                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"}),
+    [](const ::testing::TestParamInfo<Unsaved>& info) { return std::string(info.param.name); });
+
 // ---- panels ----------------------------------------------------------------------------------------------
 
 TEST_F(ProfilesUi, SavePathNamesFromTheClockNeverReplacesAndAsksForThePreset) {
@@ -427,6 +485,7 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
     const bool closed = run_panel([&] { win->presetz(); }, [&] {
         EXPECT_TRUE(win->preset_ok->enabled());
         right_click(win->pset_select, 0);
+        EXPECT_EQ(file("L.VLS"), before);  // the failed rename left the file as it was
         right_click(win->pset_select, 0);
     });
     EXPECT_TRUE(closed);  // the last preset went, and with it the panel
@@ -434,7 +493,6 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
     EXPECT_EQ(dialogs.calls[2].title, "Velmira PRO");
     EXPECT_EQ(dialogs.calls[4].title, "Delete Velmira Preset");
     EXPECT_TRUE(files("*.VLS").isEmpty());
-    (void)before;
 
     // With none, Select is disabled; Esc closes.
     run_panel([&] { win->presetz(); }, [&] {
@@ -443,6 +501,136 @@ TEST_F(ProfilesUi, PresetManagerRenameFailureAndDeletingTheLastClosesIt) {
         win->pset_select_KeyPress(key);
     });
     EXPECT_FALSE(win->pset_mgr->visible());
+}
+
+// The user's paste into a box: the clipboard's text and Ctrl+V.
+void paste(QWidget* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A description pasted with its line breaks is saved on one line, and the profile loads.
+TEST_F(ProfilesUi, NamePastedWithLineBreaksSavesOneLine) {
+    show_active();
+    dialogs.msgbox_answers = {tk::kAnswerYes};
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        paste(win->profile_name->widget(), "Lobby\r\n[30 sec]\nUSB cam");
+        win->Command3->click();
+    });
+    ASSERT_EQ(files("*.VLP").size(), 1);
+    const QString name = files("*.VLP").front();
+    EXPECT_EQ(file(name).count('\n'), 77);
+    EXPECT_EQ(profiles::first_field(folder.filePath(name)), "Lobby [30 sec] USB cam");
+    win->load_profile(name);
+    EXPECT_TRUE(activity().endsWith("USR: Profile loaded ok"));
+}
+
+// The save path on the real dialogs: the preset prompt shows as written, "&" included, and a description
+// pasted with its line breaks makes a preset on one line.
+TEST_F(ProfilesUi, PresetPromptOnTheRealDialogs) {
+    tk::QtDialogs real;
+    services.dialogs = &real;
+    QString prompt;
+    QTimer answer;
+    const QDeadlineTimer deadline(5000);
+    // Every box that shows is answered (Yes where it asks, else OK), so a failing case cannot hang.
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible())
+            return;
+        if (deadline.hasExpired()) {
+            modal->reject();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->button(QMessageBox::Ok))->click();
+        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+            prompt = QAccessible::queryAccessibleInterface(input->findChild<QLabel*>())->text(QAccessible::Name);
+            paste(input->findChild<QLineEdit*>(), "Inverted\r\nsecurity cam");
+            input->accept();
+        }
+    });
+    answer.start(5);
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->profile_name->set_text("Lobby");
+        win->c_preset->set_enabled(true);
+        win->c_preset->set_value(1);
+        win->Command3->click();
+    });
+    services.dialogs = &dialogs;
+    EXPECT_EQ(prompt, "Please enter a name for your new preset\r\n"
+                      "eg: 320x240 - Inverted security camera stamp w/ date & time");
+    ASSERT_EQ(files("*.VLS").size(), 1);
+    EXPECT_EQ(profiles::first_field(folder.filePath(files("*.VLS").front())), "Inverted security cam");
+}
+
+// Whatever answer reaches the rename, one that would not read back is refused before the file is touched.
+TEST_F(ProfilesUi, RenameRefusesADescriptionThatWouldNotReadBack) {
+    win->write_preset("P.VLP", "Mine");
+    const QByteArray before = file("P.VLS");
+    dialogs.popup_answers = {"rename_preset"};
+    dialogs.input_answers = {"Two\r\nlines"};
+    run_panel([&] { win->presetz(); }, [&] {
+        right_click(win->pset_select, 0);
+        EXPECT_EQ(win->pset_select->items(), std::vector<QString>{"Mine"});
+        win->Command2->click();
+    });
+    EXPECT_EQ(file("P.VLS"), before);
+    const QString path = folder.filePath("P.VLS");
+    EXPECT_EQ(msgboxes_with("An error occurred while renaming the file " + path), 1);
+    EXPECT_TRUE(win->errbox->text().endsWith("Could not rename " + path + ": the new description holds a line break"));
+}
+
+// A click beside every entry leaves nothing highlighted and nothing selected: Select then loads no entry, and
+// the loader says so as for any file it cannot load.
+TEST_F(ProfilesUi, SelectWithNothingHighlightedLoadsNothing) {
+    win->profile_name->set_text("Saved");
+    win->toolbar->s_txt->set_text("saved");
+    win->write_profile("1.VLP");
+    win->write_preset("1.VLP", "Saved");
+    win->toolbar->s_txt->set_text("now");
+    show_active();
+    const auto click_beside_entries = [](tk::ListBox* list) {
+        auto* w = static_cast<QListWidget*>(list->widget());
+        QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, QPoint(10, w->viewport()->height() - 5));
+        EXPECT_TRUE(w->selectedItems().isEmpty());
+        EXPECT_EQ(list->list_index(), -1);
+    };
+    dialogs.msgbox_answers = {tk::kAnswerYes, tk::kAnswerOk, tk::kAnswerYes, tk::kAnswerOk};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        click_beside_entries(win->prof_select);
+        win->Command13->click();
+    });
+    run_panel([&] { win->presetz(); }, [&] {
+        click_beside_entries(win->pset_select);
+        win->preset_ok->click();
+    });
+    EXPECT_FALSE(win->prof_load->visible());
+    EXPECT_FALSE(win->pset_mgr->visible());
+    EXPECT_EQ(win->toolbar->s_txt->text(), "now");
+    EXPECT_EQ(msgboxes_with("The selected profile could not be loaded.  Please verify the file and try again."), 1);
+    EXPECT_EQ(msgboxes_with("The selected preset could not be loaded.  Please verify the file and try again."), 1);
+}
+
+// A click on a panel's background gives the focus to the panel, which hands it on to its name box or list.
+TEST_F(ProfilesUi, PanelsHandTheirFocusOn) {
+    win->profile_name->set_text("Saved");
+    win->write_profile("1.VLP");
+    show_active();
+    const auto focused = [&] { return QApplication::focusWidget(); };
+    run_panel([&] { win->menu_ssettings_Click(); }, [&] {
+        win->Command3->widget()->setFocus();
+        EXPECT_EQ(focused(), win->Command3->widget());
+        QTest::mouseClick(win->prof_save->widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(focused(), win->profile_name->widget());
+        win->prof_save->hide();
+    });
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        win->Command12->widget()->setFocus();
+        EXPECT_EQ(focused(), win->Command12->widget());
+        QTest::mouseClick(win->prof_load->widget(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(focused(), win->prof_select->widget());
+        win->prof_load->hide();
+    });
 }
 
 TEST_F(ProfilesUi, PresetSelectAsksAndLoads) {

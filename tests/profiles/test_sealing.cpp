@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "sealing.h"
 
 namespace {
@@ -72,6 +74,64 @@ TEST_F(Sealing, KeyFileIsMadeOncePrivateAndChecked) {
     EXPECT_FALSE(sealer.unseal(line, &back));
     ASSERT_EQ(chmod((home.path().toStdString() + "/cfg/velpro").c_str(), 0700), 0);
     EXPECT_TRUE(sealer.unseal(line, &back));
+}
+
+struct Unusable {
+    const char* name;
+    std::function<void(const std::string& folder, const std::string& key)> spoil;  // after a good key is made
+    const char* says;  // the failure names the file or folder and this
+};
+
+void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
+
+class UnusableKey : public Sealing, public ::testing::WithParamInterface<Unusable> {};
+
+// A seal that cannot use the key says why, for the error log, and never gives away the password.
+TEST_P(UnusableKey, SaysWhatIsWrongWithTheKey) {
+    seal::SodiumSealer sealer(key_file());
+    QString line;
+    ASSERT_TRUE(sealer.seal("pw", &line));
+    EXPECT_TRUE(sealer.failure().isEmpty());
+    const std::string folder = home.path().toStdString() + "/cfg/velpro";
+    GetParam().spoil(folder, key_file());
+    EXPECT_FALSE(sealer.seal("s3cret-pw", &line));
+    EXPECT_TRUE(sealer.failure().contains(GetParam().says)) << sealer.failure().toStdString();
+    EXPECT_TRUE(sealer.failure().contains(QString::fromStdString(folder))) << sealer.failure().toStdString();
+    EXPECT_FALSE(sealer.failure().contains("s3cret"));
+    chmod(folder.c_str(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnusableKey,
+    ::testing::Values(
+        Unusable{"FileOpenToOthers", [](const std::string&, const std::string& key) { chmod(key.c_str(), 0644); },
+                 "is open to other users (mode 0644)"},
+        Unusable{"FolderOpenToOthers",
+                 [](const std::string& folder, const std::string&) { chmod(folder.c_str(), 0755); },
+                 "is open to other users (mode 0755)"},
+        Unusable{"ShortFile", [](const std::string&, const std::string& key) { truncate(key.c_str(), 5); },
+                 "holds 5 bytes, not 32"},
+        Unusable{"FolderInItsPlace",
+                 [](const std::string&, const std::string& key) {
+                     unlink(key.c_str());
+                     mkdir(key.c_str(), 0700);
+                 },
+                 "is not a regular file"},
+        Unusable{"LinkInItsPlace",
+                 [](const std::string&, const std::string& key) {
+                     rename(key.c_str(), (key + ".real").c_str());
+                     symlink((key + ".real").c_str(), key.c_str());
+                 },
+                 "cannot be opened"}),
+    [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
+
+TEST_F(Sealing, AKeyThatCannotBeMadeSaysWhy) {
+    const std::string blocked = home.path().toStdString() + "/file";
+    QFile(QString::fromStdString(blocked)).open(QIODevice::WriteOnly);
+    seal::SodiumSealer sealer(blocked + "/velpro/seal.key");
+    QString line;
+    EXPECT_FALSE(sealer.seal("pw", &line));
+    EXPECT_TRUE(sealer.failure().contains("cannot be made")) << sealer.failure().toStdString();
 }
 
 TEST_F(Sealing, AnotherUsersKeyOrADamagedLineFails) {

@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +325,64 @@ TEST_F(Semantics, ListBoxAndTabStripSelection) {
     EXPECT_GT(tabs->client_top(), tabs->top());
     EXPECT_LE(tabs->client_left() + tabs->client_width(), tabs->left() + tabs->width());
     EXPECT_LE(tabs->client_top() + tabs->client_height(), tabs->top() + tabs->height());
+}
+
+// The user's paste: the clipboard's text and Ctrl+V in the box.
+void paste(QWidget* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A single-line box never holds a line break, whoever puts it there; a multi-line box keeps them as CR LF.
+TEST_F(Semantics, SingleLineTextBoxTurnsLineBreaksIntoBlanks) {
+    auto* name = new tk::TextBox(&form, "profile_name");
+    auto* text = new tk::TextBox(&form, "s_txt", true);
+    int changes = 0;
+    name->on_change = [&] { ++changes; };
+    form.show();
+    name->set_text("ab");
+    static_cast<QLineEdit*>(name->widget())->setCursorPosition(1);
+    paste(name->widget(), "one\r\ntwo\nthree\r");
+    EXPECT_EQ(name->text(), "aone two three b");
+    EXPECT_EQ(static_cast<QLineEdit*>(name->widget())->text(), name->text());
+    EXPECT_EQ(static_cast<QLineEdit*>(name->widget())->cursorPosition(), 15);  // after the pasted text
+    EXPECT_EQ(changes, 2);
+    name->set_text("x\r\ny");
+    EXPECT_EQ(name->text(), "x y");
+    paste(text->widget(), "one\ntwo");
+    EXPECT_EQ(text->text(), "one\r\ntwo");
+    form.hide();
+}
+
+// The index is the highlighted entry: a click beside every entry clears both, and focus coming in, which makes
+// a row current without highlighting it, selects nothing.
+TEST_F(Semantics, ListIndexFollowsTheHighlight) {
+    auto* list = new tk::ListBox(&form, "prof_select");
+    list->move(0, 0, 3000, 3000);
+    list->add_item("one");
+    list->add_item("two");
+    int clicks = 0;
+    list->on_click = [&] { ++clicks; };
+    form.show();
+    auto* w = static_cast<QListWidget*>(list->widget());
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(w->item(1)).center());
+    EXPECT_EQ(list->list_index(), 1);
+    EXPECT_EQ(clicks, 1);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, QPoint(20, w->viewport()->height() - 5));
+    EXPECT_TRUE(w->selectedItems().isEmpty());
+    EXPECT_EQ(list->list_index(), -1);
+    EXPECT_EQ(clicks, 2);
+
+    list->set_list_index(0);
+    list->set_list_index(-1);
+    EXPECT_TRUE(w->selectedItems().isEmpty());
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &focus);
+    EXPECT_EQ(list->list_index(), -1);
+    QTest::keyClick(w, Qt::Key_Down);  // the keyboard highlights
+    EXPECT_EQ(list->list_index(), int(w->row(w->selectedItems().value(0))));
+    EXPECT_NE(list->list_index(), -1);
+    form.hide();
 }
 
 TEST_F(Semantics, StatusBarPanelsAreNumberedFromOne) {

@@ -1,0 +1,135 @@
+// The Qt dialog adapter itself: what its message and input boxes show, what they answer, and that the input
+// box holds one line. Each box is answered from a timer inside its own modal loop.
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dialogs.h"
+
+namespace {
+
+// The text a label shows, as Qt reads it out: mnemonic marks and rich text already taken out.
+QString shown(const QLabel* label) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label));
+    return a ? a->text(QAccessible::Name) : QStringLiteral("<no accessible text>");
+}
+
+// The title as the window system gets it.
+QString shown_title(QWidget* box) { return box->windowHandle() ? box->windowHandle()->title() : QString(); }
+
+// Runs `answer` on the modal box of type Box as soon as it shows; a box that has not answered within the bound
+// is closed, so a failing case cannot hang.
+template <class Box>
+void answer_when_shown(const std::function<void(Box*)>& answer, bool* answered) {
+    auto* poll = new QTimer;
+    const QDeadlineTimer deadline(5000);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            *answered = true;
+            answer(box);
+        } else if (deadline.hasExpired()) {
+            poll->stop();
+            poll->deleteLater();
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject();
+        }
+    });
+    poll->start(5);
+}
+
+struct InputCase {
+    const char* name;
+    QString prompt, title, initial;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class InputBoxTexts : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(InputBoxTexts, ShowsEveryTextAsWritten) {
+    const InputCase& c = GetParam();
+    tk::QtDialogs dialogs;
+    bool answered = false;
+    QString prompt, title, initial;
+    answer_when_shown<QInputDialog>(
+        [&](QInputDialog* box) {
+            const auto* label = box->findChild<QLabel*>();
+            prompt = label ? shown(label) : QString();
+            title = shown_title(box);
+            initial = box->findChild<QLineEdit*>()->text();
+            box->accept();
+        },
+        &answered);
+    const QString answer = dialogs.inputbox(c.prompt, c.title, c.initial);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(prompt, c.prompt);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(initial, c.initial);
+    EXPECT_EQ(answer, c.initial);  // OK on the untouched box
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, InputBoxTexts,
+    ::testing::Values(InputCase{"PresetPrompt",
+                                "Please enter a name for your new preset\r\n"
+                                "eg: 320x240 - Inverted security camera stamp w/ date & time",
+                                "Name Preset", ""},
+                      InputCase{"MarksAndTags", "Fish && chips <b>bold</b> &x", "Tom & Jerry [*]", "a & <i>b</i>"}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+TEST(QtDialogs, MessageBoxShowsItsTextsAsWrittenAndAnswers) {
+    tk::QtDialogs dialogs;
+    bool answered = false;
+    QString text, title;
+    answer_when_shown<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = shown(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+            title = shown_title(box);
+            box->button(QMessageBox::No)->click();
+        },
+        &answered);
+    const int answer = dialogs.msgbox("Save <b>now</b> & later?", tk::kYesNo | tk::kQuestion, "Save & [*] it");
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(text, "Save <b>now</b> & later?");
+    EXPECT_EQ(title, "Save & [*] it");
+    EXPECT_EQ(answer, tk::kAnswerNo);
+}
+
+// A pasted text keeps all its lines, joined by blanks; Cancel answers "".
+TEST(QtDialogs, InputBoxHoldsOneLine) {
+    tk::QtDialogs dialogs;
+    bool answered = false;
+    answer_when_shown<QInputDialog>(
+        [&](QInputDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            QApplication::clipboard()->setText("Lobby\r\n[30 sec]\nUSB cam");
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            box->accept();
+        },
+        &answered);
+    EXPECT_EQ(dialogs.inputbox("Please enter a new profile name", "Rename Profile", ""), "Lobby [30 sec] USB cam");
+    ASSERT_TRUE(answered);
+
+    answered = false;
+    answer_when_shown<QInputDialog>([](QInputDialog* box) { box->reject(); }, &answered);
+    EXPECT_EQ(dialogs.inputbox("Please enter a new profile name", "Rename Profile", "kept"), "");
+    EXPECT_TRUE(answered);
+}
+
+}  // namespace
