@@ -224,6 +224,7 @@ void Form::user_close() {
 }
 
 void Form::build_menus(const std::vector<MenuSpec>& table) {
+    const bool new_bar = !bar_;
     MenuItem* path[3] = {nullptr, nullptr, nullptr};
     for (const MenuSpec& row : table) {
         MenuItem* parent = row.depth > 0 ? path[row.depth - 1] : nullptr;
@@ -267,6 +268,10 @@ void Form::build_menus(const std::vector<MenuSpec>& table) {
     for (MenuItem* heading : menus_)
         if (!heading->action_)  // pop-up menus: never in the bar; shown through the dialogs
             heading->apply();
+    // The bar stands above the client area, which keeps the size the form was laid out for: the form grows
+    // by the bar, as a form's height counts its menu bar.
+    if (new_bar)
+        set_height(height() + menu_height_twips());
 }
 
 MenuItem* Form::menu(const QString& name) const {
