@@ -120,6 +120,7 @@ private:
     QString caption_;
     QImage picture_;
     void apply_window_flags();
+    void apply_window_type();
     FormBorder form_border_ = FormBorder::sizable;
     bool control_box_ = true;
     bool topmost_ = false;
