@@ -82,13 +82,16 @@ QColor halfway(const QColor& a, const QColor& b) {
 }
 
 // The desktop's own disabled look for what marks a control's state: the box and mark of a check box or an
-// option, the handle and arrows of a slider or scroll bar. Enabled, they keep the colours they are given.
-void use_desktop_disabled_marks(QWidget* w) {
+// option, or (a handle) the handle and arrows of a slider or scroll bar. Enabled, they keep their colours.
+void use_desktop_disabled_marks(QWidget* w, bool handle = false) {
     const QPalette desktop = QApplication::palette(w);
     QPalette p = w->palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, desktop.color(QPalette::Disabled, QPalette::Base));
-    p.setColor(QPalette::Disabled, QPalette::Text, desktop.color(QPalette::Disabled, QPalette::Text));
-    p.setColor(QPalette::Disabled, QPalette::Button, desktop.color(QPalette::Disabled, QPalette::Mid));
+    if (handle) {
+        p.setColor(QPalette::Disabled, QPalette::Button, desktop.color(QPalette::Disabled, QPalette::Mid));
+    } else {
+        p.setColor(QPalette::Disabled, QPalette::Base, desktop.color(QPalette::Disabled, QPalette::Base));
+        p.setColor(QPalette::Disabled, QPalette::Text, desktop.color(QPalette::Disabled, QPalette::Text));
+    }
     w->setPalette(p);
 }
 
@@ -722,7 +725,7 @@ Slider::Slider(Control* parent, QString name, int min, int max, int value, Orien
     if (min > max || value < min || value > max)
         throw PropertyError();
     auto* s = static_cast<QAbstractSlider*>(widget());
-    use_desktop_disabled_marks(s);
+    use_desktop_disabled_marks(s, true);
     s->setRange(min, max);
     s->setValue(value);
     QObject::connect(s, &QAbstractSlider::valueChanged, widget(), [this](int v) { user_moved(v); });
