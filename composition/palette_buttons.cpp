@@ -18,13 +18,14 @@ constexpr int kEditorRest = 1, kEditorPressed = 0;  // editor labels and colour 
 const std::vector<toolbar::Command>& toolbar::commands() {
     static const std::vector<Command> table = {
         {&toolbar::screensaver, "screensaver", "Full Screen", [](toolbar& t) { t.vm.scrsave(); }, Order::call_first},
-        {&toolbar::tlb_fx, "tlb_fx", "Stamp effects", [](toolbar& t) { t.vm.menu_ifx_Click(); }, Order::look_first},
+        {&toolbar::tlb_fx, "tlb_fx", "Stamp effects", [](toolbar& t) { t.vm.menu_ifx_Click(); }, Order::look_first,
+         true},
         {&toolbar::Picture31, "Picture31", "FTP/Intranet Setup", [](toolbar& t) { t.vm.menu_setup_Click(); },
-         Order::look_first},
+         Order::look_first, true},
         {&toolbar::Picture33, "Picture33", "Load profile", [](toolbar& t) { t.vm.menu_lsettings_Click(); },
-         Order::look_first},
+         Order::look_first, true},
         {&toolbar::Picture38, "Picture38", "Save profile", [](toolbar& t) { t.vm.menu_ssettings_Click(); },
-         Order::look_first},
+         Order::look_first, true},
         {&toolbar::tlb_hlp, "tlb_hlp", "Help", [](toolbar& t) { t.vm.showhelp(); }, Order::look_first},
         {&toolbar::tlb_quit, "tlb_quit", "Quit", [](toolbar& t) { t.vm.menu_quit_Click(); }, Order::look_first},
         {&toolbar::Picture34, "Picture34", "Run", [](toolbar& t) { t.vm.menu_run_Click(); }, Order::look_first},
@@ -40,7 +41,8 @@ const std::vector<toolbar::Command>& toolbar::commands() {
          Order::look_first},
         {&toolbar::tlb_clear, "tlb_clear", "Reset imaging effects", [](toolbar& t) { t.vm.imgreset(); },
          Order::call_first},
-        {&toolbar::tlb_psets, "tlb_psets", "Imaging presets", [](toolbar& t) { t.vm.presetz(); }, Order::look_first},
+        {&toolbar::tlb_psets, "tlb_psets", "Imaging presets", [](toolbar& t) { t.vm.presetz(); }, Order::look_first,
+         true},
         {&toolbar::tlb_hold, "tlb_hold", "Freeze video ON", [](toolbar& t) { t.hold_image(); }, Order::call_first},
         {&toolbar::Picture14, "Picture14", "Planned function #2", nullptr, Order::look_only},
         {&toolbar::tlb_sfx, "tlb_sfx", "Sound effects off", [](toolbar& t) { t.sfx_picfix(); }, Order::look_first},
@@ -75,6 +77,10 @@ void toolbar::wire_buttons() {
 
 void toolbar::command_released(const Command& c) {
     tk::PictureBox* button = this->*c.button;
+    // The main window becomes the active one before its panel opens: the panel gives the focus to one of its
+    // controls, and typed keys, Enter and Esc must reach it instead of the palette's text box.
+    if (c.opens_main_panel)
+        vm.form->bring_to_front();
     switch (c.order) {
     case Order::look_first:
         button->set_border_style(kButtonRest);

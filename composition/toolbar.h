@@ -166,6 +166,8 @@ public:
         const char* tip;
         void (*call)(toolbar&);  // nullptr for look_only
         Order order;
+        // The call opens a panel on the main window, which then takes the keyboard from the palette.
+        bool opens_main_panel = false;
     };
     static const std::vector<Command>& commands();
 

@@ -248,7 +248,7 @@ void velmira::create_controls() {
 
 void velmira::create_menus() {
     form->build_menus(kMenus);
-    const double client_height = kHeight - form->menu_height_twips();
+    const double client_height = form->height() - form->menu_height_twips();
     m1->move(0, 0, kWidth, client_height - kStatusHeight);
     status = new tk::StatusBar(form.get(), "status", 5, kPanelWidths);
     status->move(0, client_height - kStatusHeight, kWidth, kStatusHeight);

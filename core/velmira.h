@@ -110,8 +110,7 @@ public:
     // Label20 := the slider's value as signed number text, then " Deg.".
     void show_rotation_degrees();
 
-    // ---- operations shared across areas; each area defines its own (pending.cpp keeps a placeholder until
-    // the area that owns the operation lands) ----------------------------------------------------------
+    // ---- operations shared across areas, each defined in the file of the area that owns it -------------
     void end_run();                                     // run control
     // The end of a run without disarming the autopilot: end_run's steps after the autopilot's.
     void finish_run();
@@ -347,7 +346,7 @@ public:
             autopicon, autopicen, autopicoff;
     } pics;
 
-    // Geometry of the main window and the view area, in twips.
+    // Geometry of the main window (its client area, below the menu bar) and the view area, in twips.
     static constexpr double kWidth = 6120, kHeight = 6300;
     static constexpr double kViewLeft = 1260, kViewTop = 2070, kViewWidth = 4800, kViewHeight = 3600;
     static constexpr double kViewCentreX = kViewLeft + kViewWidth / 2, kViewCentreY = kViewTop + kViewHeight / 2;

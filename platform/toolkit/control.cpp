@@ -1,5 +1,6 @@
 #include "control.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -78,6 +79,24 @@ QFont FontSpec::to_qfont() const {
 namespace {
 
 QWidget* parent_widget(Control* parent) { return parent ? parent->client_widget() : nullptr; }
+
+QColor halfway(const QColor& a, const QColor& b) {
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+// The desktop's own disabled look for what marks a control's state: the box and mark of a check box or an
+// option, or (a handle) the handle and arrows of a slider or scroll bar. Enabled, they keep their colours.
+void use_desktop_disabled_marks(QWidget* w, bool handle = false) {
+    const QPalette desktop = QApplication::palette(w);
+    QPalette p = w->palette();
+    if (handle) {
+        p.setColor(QPalette::Disabled, QPalette::Button, desktop.color(QPalette::Disabled, QPalette::Mid));
+    } else {
+        p.setColor(QPalette::Disabled, QPalette::Base, desktop.color(QPalette::Disabled, QPalette::Base));
+        p.setColor(QPalette::Disabled, QPalette::Text, desktop.color(QPalette::Disabled, QPalette::Text));
+    }
+    w->setPalette(p);
+}
 
 }  // namespace
 
@@ -165,12 +184,23 @@ void Control::set_font(const FontSpec& f) {
     widget_->setFont(f.to_qfont());
 }
 
+// The colours given are the enabled look. Disabled, a control keeps its ground and its text is greyed: drawn
+// halfway between its colour and the ground it stands on, so it reads as disabled on any ground, black panels
+// included.
 void Control::apply_colors() {
+    const QColor back = to_qcolor(back_color_), fore = to_qcolor(fore_color_);
+    const Control* ground = this;
+    while (ground->transparent() && ground->parent_)
+        ground = ground->parent_;
     QPalette p = widget_->palette();
-    p.setColor(QPalette::Window, to_qcolor(back_color_));
-    p.setColor(QPalette::Base, to_qcolor(back_color_));
-    p.setColor(QPalette::WindowText, to_qcolor(fore_color_));
-    p.setColor(QPalette::Text, to_qcolor(fore_color_));
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Base, back);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, fore);
+        p.setColor(group, QPalette::Text, fore);
+    }
+    p.setColor(QPalette::Disabled, QPalette::WindowText, halfway(fore, to_qcolor(ground->back_color_)));
+    p.setColor(QPalette::Disabled, QPalette::Text, halfway(fore, back));
     widget_->setPalette(p);
     widget_->setAutoFillBackground(true);
     widget_->update();
@@ -360,6 +390,7 @@ void Label::set_alignment(Align a) {
 }
 
 void Label::set_transparent(bool t) {
+    transparent_ = t;
     if (t)
         widget()->setAutoFillBackground(false);
     else
@@ -419,6 +450,7 @@ void CommandButton::click() { guarded(on_click); }
 CheckBox::CheckBox(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QCheckBox>(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
+    use_desktop_disabled_marks(widget());
     QObject::connect(static_cast<QCheckBox*>(widget()), &QCheckBox::toggled, widget(),
                      [this](bool checked) { user_toggled(checked); });
 }
@@ -437,6 +469,11 @@ void CheckBox::set_value(int value) {
         on_click();
 }
 
+void CheckBox::apply_colors() {
+    Control::apply_colors();
+    use_desktop_disabled_marks(widget());
+}
+
 void CheckBox::user_toggled(bool checked) {
     value_ = checked ? 1 : 0;
     guarded(on_click);
@@ -448,6 +485,7 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QRadioButton>(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
     auto* radio = static_cast<QRadioButton*>(widget());
+    use_desktop_disabled_marks(radio);
     radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
     QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
         if (value_) {  // clicking the selected one keeps it selected
@@ -461,14 +499,17 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
 
 // The style fills an option whose text is light with the button colour: the back colour is that too. The
 // indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option on
-// black would show no circle at all.
+// black would show no circle at all; disabled, the desktop's greyed one.
 void OptionButton::apply_colors() {
     Control::apply_colors();
     QPalette p = widget()->palette();
     p.setColor(QPalette::Button, to_qcolor(back_color()));
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Text, Qt::black);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, Qt::white);
+        p.setColor(group, QPalette::Text, Qt::black);
+    }
     widget()->setPalette(p);
+    use_desktop_disabled_marks(widget());
 }
 
 void OptionButton::select() {
@@ -730,6 +771,7 @@ Slider::Slider(Control* parent, QString name, int min, int max, int value, Orien
     if (min > max || value < min || value > max)
         throw PropertyError();
     auto* s = static_cast<QAbstractSlider*>(widget());
+    use_desktop_disabled_marks(s, true);
     s->setRange(min, max);
     s->setValue(value);
     QObject::connect(s, &QAbstractSlider::valueChanged, widget(), [this](int v) { user_moved(v); });

@@ -126,6 +126,8 @@ protected:
     virtual void apply_geometry();
     virtual void apply_border();
     virtual void apply_colors();
+    // A control that lets its parent show through stands on the parent's ground.
+    virtual bool transparent() const { return false; }
     void set_click_on_release(bool on) { click_on_release_ = on; }
 
 private:
@@ -176,12 +178,14 @@ public:
 
 protected:
     void apply_geometry() override;
+    bool transparent() const override { return transparent_; }
 
 private:
     void apply_caption();
     void fit_to_text();
     QString caption_;
     bool auto_size_ = false;
+    bool transparent_ = true;
 };
 
 class CommandButton : public Control {
@@ -202,6 +206,9 @@ public:
     int value() const { return value_; }
     void set_value(int value);  // 0 unchecked, 1 checked
     const QString& caption() const { return caption_; }
+
+protected:
+    void apply_colors() override;
 
 private:
     void user_toggled(bool checked);

@@ -3,12 +3,18 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "twips.h"
 #include "widgets_p.h"
@@ -21,6 +27,7 @@ class FormWidget : public detail::Hooked<QWidget> {
 public:
     using Hooked<QWidget>::Hooked;
     Form* form = nullptr;
+    std::function<void()> on_window_made;
 
 protected:
     void closeEvent(QCloseEvent* e) override {
@@ -28,7 +35,26 @@ protected:
         if (form)
             form->user_close();
     }
+    bool event(QEvent* e) override {
+        const bool done = Hooked<QWidget>::event(e);
+        if (e->type() == QEvent::WinIdChange && on_window_made)
+            on_window_made();
+        return done;
+    }
 };
+
+xcb_connection_t* x11_connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t x11_atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
 
 class ClientWidget : public detail::Hooked<QWidget> {
 public:
@@ -104,6 +130,7 @@ void MenuItem::click() {
 Form::Form(QString name, QString caption) : Control(nullptr, std::move(name), new FormWidget(nullptr)) {
     auto* frame = static_cast<FormWidget*>(widget());
     frame->form = this;
+    frame->on_window_made = [this] { apply_window_type(); };
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -174,8 +201,27 @@ void Form::apply_window_flags() {
         return;
     // Changing the flags of a shown window hides it; it comes back where it was.
     widget()->setWindowFlags(flags);
+    apply_window_type();
     apply_geometry();
     widget()->setVisible(visible());
+}
+
+// The hints above ask for the boxes a form allows, but some window managers (openbox among them) draw the
+// minimise and maximise boxes on every framed window whatever its hints say, except on a toolbar. A window with
+// a title bar and neither box says it is one, unless it is first shown maximised: a toolbar cannot be. Written
+// when the window is made (before it is mapped) and after every change of its flags, which rewrites its kind.
+// The close box stays where the window manager keeps it; a form without a control box refuses that close.
+void Form::apply_window_type() {
+    const bool titled_without_boxes =
+        form_border_ == FormBorder::fixed_tool ||
+        (!control_box_ && (form_border_ == FormBorder::fixed_single || form_border_ == FormBorder::fixed_dialog));
+    xcb_connection_t* c = x11_connection();
+    if (!titled_without_boxes || maximized_ || !c || !widget()->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_atom_t kinds[] = {x11_atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), x11_atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(widget()->winId()), x11_atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, kinds);
+    xcb_flush(c);
 }
 
 void Form::show_maximized() {
@@ -224,6 +270,7 @@ void Form::user_close() {
 }
 
 void Form::build_menus(const std::vector<MenuSpec>& table) {
+    const bool new_bar = !bar_;
     MenuItem* path[3] = {nullptr, nullptr, nullptr};
     for (const MenuSpec& row : table) {
         MenuItem* parent = row.depth > 0 ? path[row.depth - 1] : nullptr;
@@ -267,6 +314,10 @@ void Form::build_menus(const std::vector<MenuSpec>& table) {
     for (MenuItem* heading : menus_)
         if (!heading->action_)  // pop-up menus: never in the bar; shown through the dialogs
             heading->apply();
+    // The bar stands above the client area, which keeps the size the form was laid out for: the form grows
+    // by the bar, as a form's height counts its menu bar.
+    if (new_bar)
+        set_height(height() + menu_height_twips());
 }
 
 MenuItem* Form::menu(const QString& name) const {

@@ -66,6 +66,9 @@ struct MenuSpec {
 
 enum class FormBorder { none = 0, fixed_single = 1, sizable = 2, fixed_dialog = 3, fixed_tool = 4 };
 
+// A form's width and height are the window's own area: the menu bar and the client area below it. The window
+// manager's title bar and borders lie outside; they are its own and unknown until the window is framed, and
+// windows that get the same frame and the same height still line up.
 class Form : public Control {
 public:
     explicit Form(QString name, QString caption = {});
@@ -100,7 +103,8 @@ public:
     void set_control_box(bool on);
     void user_close();
 
-    // Builds the menu bar (and the invisible pop-up headings) from a table.
+    // Builds the menu bar (and the invisible pop-up headings) from a table. The first bar makes the form
+    // taller by the bar's height, so the client area below it keeps its size.
     void build_menus(const std::vector<MenuSpec>& table);
     MenuItem* menu(const QString& name) const;
     const std::vector<MenuItem*>& menu_headings() const { return menus_; }
@@ -116,6 +120,7 @@ private:
     QString caption_;
     QImage picture_;
     void apply_window_flags();
+    void apply_window_type();
     FormBorder form_border_ = FormBorder::sizable;
     bool control_box_ = true;
     bool topmost_ = false;

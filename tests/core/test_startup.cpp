@@ -1,5 +1,8 @@
 #include <QTimer>
+#include <QWidget>
+
 #include "fixture.h"
+#include "twips.h"
 
 namespace {
 
@@ -129,6 +132,21 @@ TEST_F(Startup, TabPagesCoverTheStripsClientArea) {
         EXPECT_DOUBLE_EQ(page->width(), strip->client_width());
         EXPECT_DOUBLE_EQ(page->height(), strip->client_height());
     }
+}
+
+// The palette takes the main window's height, which counts the menu bar above the main window's client area:
+// every control on every page lies inside the palette's window, and the output picture stays clear of the
+// main window's status bar.
+TEST_F(Startup, PalettePagesAndTheOutputPictureShowWhole) {
+    win->load_step();
+    const QWidget* palette = win->toolbar->form->widget();
+    for (const tk::PictureBox* page : win->toolbar->tt)
+        for (const tk::Control* c : page->children()) {
+            const int bottom = c->widget()->mapTo(palette, QPoint(0, c->widget()->height())).y();
+            EXPECT_LE(bottom, palette->height()) << page->name().toStdString() << " " << c->name().toStdString();
+        }
+    const int view_bottom = tk::to_pixels_y(vp::velmira::kViewTop + vp::velmira::kViewHeight);
+    EXPECT_LE(view_bottom, win->status->widget()->y());  // both on the client area, where m1 starts at the top
 }
 
 TEST_F(Startup, DisableMenusHidesThePalette) {

@@ -1,5 +1,6 @@
 // Starts Xvfb (on a free display it picks itself) and openbox, runs the tests on it through Qt's X11 platform,
-// and stops both. When a tool is missing every test is skipped with the reason.
+// and stops both. When a tool is missing (the X tools xdotool, xprop and xwininfo included) every test is
+// skipped with the reason.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ std::string start_xvfb(const std::string& xvfb) {
 
 void start_desktop() {
     const std::string xvfb = on_path("Xvfb"), openbox = on_path("openbox"), xdotool = on_path("xdotool");
-    for (const auto& [tool, found] : {std::pair{"Xvfb", xvfb}, {"openbox", openbox}, {"xdotool", xdotool}})
+    for (const auto& [tool, found] : {std::pair{"Xvfb", xvfb}, {"openbox", openbox}, {"xdotool", xdotool},
+                                      {"xprop", on_path("xprop")}, {"xwininfo", on_path("xwininfo")}})
         if (found.empty()) {
             g_desktop.missing = std::string(tool) + " is not installed (scripts/install-deps.sh installs it)";
             return;

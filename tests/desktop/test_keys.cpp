@@ -1,6 +1,6 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
 // and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
-// typed keys.
+// typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc.
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -59,7 +59,10 @@ struct Keys : CoreFixture {
     }
     // Waits (pumping events) until the script has ended; its output names what failed.
     void finish() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000)) {
+            ADD_FAILURE() << "the script did not end: " << xdotool.readAll().toStdString();
+            return;
+        }
         EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAll().toStdString();
     }
 };
@@ -117,5 +120,89 @@ TEST_F(Keys, TheActivityLogDiscardsTypedKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return presses.count >= kKeys; }, 10000)) << presses.count;
     EXPECT_EQ(activity(), start);
 }
+
+// ---- panels opened from the palette --------------------------------------------------------------------
+
+// A palette button that opens a panel on the main window, the keys typed into the panel after the click, and
+// what shows that they reached it.
+struct PanelCase {
+    const char* name;
+    tk::PictureBox* vp::toolbar::*button;
+    tk::PictureBox* vp::velmira::*panel;
+    const char* keys;  // xdotool key names, after the typed letters "ab"
+    std::function<void(CoreFixture&)> arrange;
+    std::function<void(CoreFixture&)> check;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+const PanelCase kPanelCases[] = {
+    // The letters go into the name box, Enter asks to save (the answer is no) and Esc closes the panel.
+    {"SaveProfile", &vp::toolbar::Picture38, &vp::velmira::prof_save, "Return Escape", nullptr,
+     [](CoreFixture& f) {
+         EXPECT_EQ(f.win->profile_name->text(), "ab");
+         ASSERT_FALSE(f.dialogs.calls.empty());
+         EXPECT_EQ(f.dialogs.calls.back().text, "Save current profile?");
+     }},
+    // Enter in the list only moves the focus to Select, where Esc closes the loader: nothing is loaded.
+    {"LoadProfile", &vp::toolbar::Picture33, &vp::velmira::prof_load, "Return Escape",
+     [](CoreFixture& f) { f.touch("a.VLP"); }, [](CoreFixture& f) { EXPECT_TRUE(f.dialogs.calls.empty()); }},
+    {"PresetManager", &vp::toolbar::tlb_psets, &vp::velmira::pset_mgr, "Return Escape", nullptr,
+     [](CoreFixture& f) { EXPECT_TRUE(f.dialogs.calls.empty()); }},
+    // The focus is on Hide: Enter presses it; Esc alone closes the panel too.
+    {"EffectsEnter", &vp::toolbar::tlb_fx, &vp::velmira::m8, "Return", nullptr, nullptr},
+    {"EffectsEsc", &vp::toolbar::tlb_fx, &vp::velmira::m8, "Escape", nullptr, nullptr},
+    {"TransferSetup", &vp::toolbar::Picture31, &vp::velmira::m2, "Return Escape", nullptr,
+     [](CoreFixture& f) { EXPECT_TRUE(f.win->hostaddr->text().endsWith("ab")); }},
+};
+
+struct PaletteKeys : Keys, ::testing::WithParamInterface<PanelCase> {};
+
+// Where a control's centre lies in its window, for a pointer event there.
+QPoint centre_in_window(const tk::Control* c) {
+    return c->widget()->mapTo(c->widget()->window(), c->widget()->rect().center());
+}
+
+// The user types "s" into the palette's stamp text, then clicks the button: the panel opens on the main window,
+// which takes the keyboard, and the letters, Enter and Esc reach the panel; the stamp text keeps its "s".
+TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
+    const PanelCase& c = GetParam();
+    if (c.arrange)
+        c.arrange(*this);
+    vp::toolbar& bar = *win->toolbar;
+    win->do_tabstrip();  // the pages go down to the tab strip, clear of the buttons
+    bar.form->move(win->form->width(), 0);
+    bar.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.form->widget()));
+    bar.txtbox_fix();  // the text stamp on: its text box takes typing
+    tk::PictureBox* panel = win.get()->*c.panel;
+    // A panel that never gets its Esc would hold this test in its wait.
+    QTimer::singleShot(30000, panel->widget(), [panel] { panel->hide(); });
+
+    const QPoint text = centre_in_window(bar.s_txt), button = centre_in_window(bar.*c.button);
+    send(bar.form->widget(),
+         QStringLiteral("M=%1; xdotool windowactivate --sync $W; ").arg(win->form->widget()->winId()) + kUntilActive +
+             QStringLiteral("xdotool mousemove --window $W %1 %2 click 1; xdotool type s; "
+                            "xdotool mousemove --window $W %3 %4 click 1; "
+                            "i=0; until [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$M\" ]; do "
+                            "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; "
+                            "xdotool type --delay 20 ab; xdotool key --delay 20 %5; "
+                            "[ $i -le 200 ] || { echo 'the main window never became active'; exit 1; }")
+                 .arg(text.x())
+                 .arg(text.y())
+                 .arg(button.x())
+                 .arg(button.y())
+                 .arg(QLatin1String(c.keys)));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->visible(); }, 10000)) << "the panel is still open";
+    EXPECT_EQ(bar.s_txt->text(), "s");
+    if (c.check)
+        c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PaletteKeys, ::testing::ValuesIn(kPanelCases),
+                         [](const ::testing::TestParamInfo<PanelCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "common_controls.h"
 #include "control.h"
 #include "form.h"
@@ -105,6 +108,116 @@ TEST_F(Semantics, AnOptionOnBlackShowsItsCircle) {
             light += qGray(shot.pixel(x, y)) > 200;
     EXPECT_GT(light, 10);
 }
+
+// A control on a panel of the program's colours, as on the black panels and the palette's grey pages.
+struct DisabledCase {
+    const char* name;
+    tk::Colorref ground, fore;  // the panel's; a control given colours of its own says so below
+    std::function<tk::Control*(tk::Control* panel)> make;
+    tk::Colorref text;  // the colour of the control's own text, or kNoText
+    tk::Colorref text_ground = 0;  // what that text stands on
+};
+constexpr tk::Colorref kNoText = 0xFF000000;
+constexpr tk::Colorref kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0xC0C0C0, kPage = 0x999999;
+
+void PrintTo(const DisabledCase& c, std::ostream* os) { *os << c.name; }
+
+const DisabledCase kDisabledCases[] = {
+    {"LabelOnBlack", kBlack, kWhite,
+     [](tk::Control* panel) {
+         auto* label = new tk::Label(panel, "Label20", "1 Deg.");
+         label->set_fore_color(kWhite);
+         return label;
+     },
+     kWhite, kBlack},
+    {"FilledLabel", kPage, kBlack,
+     [](tk::Control* panel) {
+         auto* label = new tk::Label(panel, "on_h", "9");
+         label->set_back_color(kWhite);
+         label->set_transparent(false);
+         return label;
+     },
+     kBlack, kWhite},
+    {"CheckBoxCaption", kBlack, kWhite,
+     [](tk::Control* panel) {
+         auto* box = new tk::CheckBox(panel, "c_preset", "Create an imaging preset");
+         box->set_back_color(kGrey);
+         return box;
+     },
+     kBlack, kGrey},
+    // Without a caption only the box and its mark show.
+    {"CheckMark", kBlack, kWhite,
+     [](tk::Control* panel) {
+         auto* box = new tk::CheckBox(panel, "on_a");
+         box->set_value(1);
+         return box;
+     },
+     kNoText},
+    {"OptionMark", kBlack, kWhite,
+     [](tk::Control* panel) {
+         auto* option = new tk::OptionButton(panel, "r_rot");
+         option->set_back_color(kBlack);
+         option->set_fore_color(kWhite);
+         option->set_value(true);
+         return option;
+     },
+     kNoText},
+    {"Slider", kBlack, kWhite, [](tk::Control* panel) { return new tk::Slider(panel, "rot", 1, 359, 1); }, kNoText},
+    {"ScrollBar", kPage, kBlack,
+     [](tk::Control* panel) { return new tk::ScrollBar(panel, "VScroll4", 0, 59, 0, tk::Slider::kVerticalScrollBar); },
+     kNoText},
+    {"TextBox", kBlack, kWhite,
+     [](tk::Control* panel) {
+         auto* box = new tk::TextBox(panel, "s_txt", true);
+         box->set_back_color(kGrey);
+         box->set_text("NO TEXT");
+         return box;
+     },
+     kBlack, kGrey},
+};
+
+int pixels_of(const QImage& image, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return n;
+}
+
+struct DisabledLook : FormFixture, ::testing::WithParamInterface<DisabledCase> {};
+
+// Disabled, a control no longer looks as it does enabled: its text is greyed, halfway to its ground, and its
+// box, mark or handle takes the desktop's greyed look, whatever colours the program gave.
+TEST_P(DisabledLook, DisabledControlsAreGreyedOnAnyGround) {
+    const DisabledCase& c = GetParam();
+    auto* panel = new tk::Panel(&form, "m8");
+    panel->move(0, 0, 4000, 1500);
+    panel->set_back_color(c.ground);
+    panel->set_fore_color(c.fore);
+    tk::Control* control = c.make(panel);
+    control->move(60, 60, 2400, 600);
+    const QImage enabled = control->widget()->grab().toImage();
+    control->set_enabled(false);
+    const QImage disabled = control->widget()->grab().toImage();
+    EXPECT_NE(enabled, disabled) << "looks enabled";
+    if (c.text == kNoText)
+        return;
+    const QRgb text = tk::to_qcolor(c.text).rgb();
+    EXPECT_GT(pixels_of(enabled, text), 0);
+    EXPECT_EQ(pixels_of(disabled, text), 0) << "text not greyed";
+    // Greyed, not gone: the text still stands apart from its ground.
+    const int ground = qGray(tk::to_qcolor(c.text_ground).rgb());
+    int readable = 0;
+    for (int y = 0; y < disabled.height(); ++y)
+        for (int x = 0; x < disabled.width(); ++x)
+            readable += std::abs(qGray(disabled.pixel(x, y)) - ground) > 48;
+    EXPECT_GT(readable, 0) << "text lost on its ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, DisabledLook, ::testing::ValuesIn(kDisabledCases),
+                         [](const ::testing::TestParamInfo<DisabledCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Semantics, BorderStyleAcceptsOnlyZeroAndOne) {
     auto* pic = new tk::Panel(&form, "tlb_date");

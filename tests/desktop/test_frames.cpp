@@ -1,0 +1,182 @@
+// What the window manager is told about each window and what it makes of it: each window asks only for the
+// boxes its form allows, and the palette, as high as the main window, lines up with it and shows its pages
+// whole.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ab_vlpro.h"
+#include "bigimage.h"
+#include "desktop.h"
+#include "fixture.h"
+#include "toolbar.h"
+
+namespace {
+
+// Bits of _MOTIF_WM_HINTS: which fields count, the functions allowed and the decorations drawn.
+constexpr unsigned kHasFunctions = 1, kHasDecorations = 2;
+constexpr unsigned kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+constexpr unsigned kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32, kDecorMaximize = 64;
+
+struct Frames : CoreFixture {
+    void SetUp() override {
+        if (!desktop().missing.empty())
+            GTEST_SKIP() << desktop().missing;
+        CoreFixture::SetUp();
+    }
+
+    // One property of a window as xprop prints it, once the window has it (the window manager writes some of
+    // them after it maps the window); empty when it never does.
+    static QString property(const QWidget* window, const char* name) {
+        QString text;
+        const bool written = QTest::qWaitFor(
+            [&] {
+                QProcess xprop;
+                xprop.start(QStringLiteral("xprop"),
+                            {QStringLiteral("-id"), QString::number(window->winId()), QString::fromLatin1(name)});
+                if (!xprop.waitForFinished(10000))
+                    return false;
+                text = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+                return text.contains(QLatin1Char('='));
+            },
+            10000);
+        return written ? text : QString();
+    }
+
+    static std::vector<unsigned> numbers(const QString& text) {
+        std::vector<unsigned> out;
+        const QString values = text.section(QLatin1Char('='), 1);
+        for (const QString& v : values.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out.push_back(v.trimmed().toUInt(nullptr, 0));
+        return out;
+    }
+};
+
+// A window of the program, how it is shown, and the boxes its form allows.
+struct FrameCase {
+    const char* name;
+    std::function<tk::Form*(vp::velmira&)> show;
+    bool minimise, close;  // no window of the program may be maximised by the user
+    bool maximised = false;  // shown maximised by the program
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+
+const FrameCase kFrameCases[] = {
+    {"MainWindow",
+     [](vp::velmira& w) {
+         w.form->show();
+         return w.form.get();
+     },
+     true, true},
+    {"Palette",
+     [](vp::velmira& w) {
+         w.toolbar->form->show();
+         return w.toolbar->form.get();
+     },
+     false, false},
+    // The boxes the about box and the full-screen view have are taken from their tool-window frames.
+    {"AboutBox",
+     [](vp::velmira& w) {
+         w.menu_about_vpro_Click();
+         return w.about_box->form.get();
+     },
+     false, false},
+    {"FullScreenView",
+     [](vp::velmira& w) {
+         w.scrsave();
+         return w.full_screen_window->form.get();
+     },
+     false, false, true},
+};
+
+struct WindowBoxes : Frames, ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(WindowBoxes, EachWindowAsksOnlyForTheBoxesItsFormAllows) {
+    const FrameCase& c = GetParam();
+    QWidget* window = c.show(*win)->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const std::vector<unsigned> hints = numbers(property(window, "_MOTIF_WM_HINTS"));
+    ASSERT_GE(hints.size(), 3u);
+    const unsigned flags = hints[0], functions = hints[1], decorations = hints[2];
+    ASSERT_TRUE(flags & kHasFunctions);
+    EXPECT_FALSE(functions & kFuncMaximize);
+    EXPECT_EQ(bool(functions & kFuncMinimize), c.minimise);
+    EXPECT_EQ(bool(functions & kFuncClose), c.close);
+    if (flags & kHasDecorations) {
+        EXPECT_TRUE(decorations & kDecorTitle);
+        EXPECT_FALSE(decorations & kDecorMaximize);
+        EXPECT_EQ(bool(decorations & kDecorMinimize), c.minimise);
+        EXPECT_EQ(bool(decorations & kDecorMenu), c.close);
+    }
+    // What the window manager then allows. A window without either box is a toolbar to it, for it draws
+    // those boxes on other kinds whatever they ask; the full-screen view cannot be one, as it is maximised.
+    if (c.maximised)
+        return;
+    const QString allowed = property(window, "_NET_WM_ALLOWED_ACTIONS");
+    ASSERT_FALSE(allowed.isEmpty());
+    EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
+    if (!c.minimise) {
+        EXPECT_TRUE(property(window, "_NET_WM_WINDOW_TYPE").contains(QLatin1String("= _NET_WM_WINDOW_TYPE_TOOLBAR")));
+        EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"))) << allowed.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowBoxes, ::testing::ValuesIn(kFrameCases),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// The borderless driver list gets no frame at all.
+TEST_F(Frames, TheDriverListHasNoFrame) {
+    vp::vc_driver& list = *win->driver_list;
+    list.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.form->widget()));
+    const std::vector<unsigned> hints = numbers(property(list.form->widget(), "_MOTIF_WM_HINTS"));
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_TRUE(hints[0] & kHasDecorations);
+    EXPECT_EQ(hints[2], 0u);
+    EXPECT_EQ(numbers(property(list.form->widget(), "_NET_FRAME_EXTENTS")), (std::vector<unsigned>{0, 0, 0, 0}));
+    list.form->hide();
+}
+
+// Placed by the start-up, the palette stands beside the main window with the same frame top and bottom, and
+// the bottom of every control on its pages lies inside the window the window manager shows.
+TEST_F(Frames, ThePaletteLinesUpWithTheMainWindowAndShowsItsPagesWhole) {
+    win->load_step();
+    QWidget* palette = win->toolbar->form->widget();
+    QWidget* main = win->form->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    // The window manager has framed both once it has said how thick their frames are.
+    ASSERT_FALSE(property(palette, "_NET_FRAME_EXTENTS").isEmpty());
+    ASSERT_FALSE(property(main, "_NET_FRAME_EXTENTS").isEmpty());
+    const auto geometry = [](const QWidget* w) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+        info.waitForFinished(10000);
+        const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+        const auto value = [&](const char* key) {
+            const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key)));
+            return re.match(text).captured(1).toInt();
+        };
+        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    };
+    const std::vector<unsigned> palette_frame = numbers(property(palette, "_NET_FRAME_EXTENTS"));
+    const std::vector<unsigned> main_frame = numbers(property(main, "_NET_FRAME_EXTENTS"));
+    ASSERT_EQ(palette_frame.size(), 4u);
+    ASSERT_EQ(main_frame.size(), 4u);
+    const QRect p = geometry(palette), m = geometry(main);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    EXPECT_EQ(p.top() - int(palette_frame[2]), m.top() - int(main_frame[2]));
+    EXPECT_EQ(p.bottom() + int(palette_frame[3]), m.bottom() + int(main_frame[3]));
+    for (const tk::PictureBox* page : win->toolbar->tt)
+        for (const tk::Control* c : page->children())
+            EXPECT_LE(c->widget()->mapTo(palette, QPoint(0, c->widget()->height())).y(), p.height())
+                << page->name().toStdString() << " " << c->name().toStdString();
+}
+
+}  // namespace
