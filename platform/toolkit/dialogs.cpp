@@ -148,7 +148,7 @@ void QtDialogs::popup_menu(Form& owner, MenuItem& menu) {
 }
 
 int FakeDialogs::msgbox(const QString& prompt, int style, const QString& title) {
-    calls.push_back({"msgbox", prompt, style, title});
+    calls.push_back({"msgbox", prompt, style, title, 0, {}, {}});
     if (msgbox_answers.empty())
         return kAnswerOk;
     const int answer = msgbox_answers.front();
@@ -157,7 +157,7 @@ int FakeDialogs::msgbox(const QString& prompt, int style, const QString& title) 
 }
 
 QString FakeDialogs::inputbox(const QString& prompt, const QString& title, const QString&) {
-    calls.push_back({"inputbox", prompt, 0, title});
+    calls.push_back({"inputbox", prompt, 0, title, 0, {}, {}});
     if (input_answers.empty())
         return QString();
     const QString answer = input_answers.front();
@@ -193,7 +193,7 @@ bool FakeDialogs::open_file(const FileFilter& filter, QString* path) {
 }
 
 void FakeDialogs::popup_menu(Form&, MenuItem& menu) {
-    calls.push_back({"popup", menu.name(), 0, {}});
+    calls.push_back({"popup", menu.name(), 0, {}, 0, {}, {}});
     if (popup_answers.empty())
         return;
     const QString name = popup_answers.front();

@@ -210,7 +210,9 @@ int main(int argc, char** argv) {
         std::puts("skipped: Xvfb did not start");
         return kSkip;
     }
-    const std::string name = ":" + std::to_string(display);
+    // Appended, not concatenated: GCC 12 warns falsely (-Wrestrict) on ":" + to_string().
+    std::string name = ":";
+    name += std::to_string(display);
     setenv("DISPLAY", name.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result = 1;
