@@ -169,6 +169,11 @@ void toolbar::pick_position() {
     };
     stamp_settings* text_stamp = nullptr;
     QString caption;
+    // A click already queued may end the pick in a set-up pump: then nothing more is shown or confined.
+    const auto pump_ended = [&] {
+        tk::pump();
+        return st.pick_mode == pick_none;
+    };
     const tk::Clock& clock = *w.services.clock;
     switch (st.pick_mode) {
     case pick_time: text_stamp = &im.time_stamp; caption = clock.time_text(); break;
@@ -194,18 +199,21 @@ void toolbar::pick_position() {
                              is_true(text_stamp->font_italic)});
         w.SB_TEXT->set_caption(caption);
         put(text_stamp->x, text_stamp->y);
-        tk::pump();
+        if (pump_ended())
+            return;
         box_size(w.SB_TEXT->width() / tk::twips_per_pixel_x(), w.SB_TEXT->height() / tk::twips_per_pixel_y());
         w.SB_SEL->show();
     } else if (text_stamp) {
         put(text_stamp->x, text_stamp->y);
-        tk::pump();
+        if (pump_ended())
+            return;
     } else if (st.pick_mode == pick_pip) {
         box_size(w.PicCapture->image_width() * im.pip.size / 10.0, w.PicCapture->image_height() * im.pip.size / 10.0);
         w.SB_SEL->show();
         put(im.pip.x, im.pip.y);
     } else if (st.pick_mode == pick_draw) {
-        tk::pump();
+        if (pump_ended())
+            return;
         box_size(w.Picpaste->image_width(), w.Picpaste->image_height());
         w.SB_SEL->show();
         put(im.draw.x / tk::twips_per_pixel_x(), im.draw.y / tk::twips_per_pixel_y());

@@ -171,6 +171,58 @@ TEST_F(Pick, InsetBoxIsTheInsetSize) {
     EXPECT_EQ(win->st.imaging.pip.y, 2);
 }
 
+// A click already queued when a pick starts ends it as soon as events are pumped, in the set-up or the first
+// grab: it stores its position like any ending click, and neither the confinement (by the server or by the
+// picture holding the mouse) nor the selection box outlives the pick.
+TEST_F(Pick, QueuedClickEndsThePickWithoutLeavingThePointerConfined) {
+    start();
+    vp::toolbar& t = *win->toolbar;
+    auto& im = win->st.imaging;
+    im.date_stamp.rotation = 30;
+    struct Case {
+        const char* name;
+        tk::Label* label;
+        std::function<std::pair<int, int>()> stored;
+        int scale;
+    };
+    const Case cases[] = {
+        {"unrotated text stamp", t.time_p, [&] { return std::pair<int, int>(im.time_stamp.x, im.time_stamp.y); }, 1},
+        {"rotated text stamp", t.date_p, [&] { return std::pair<int, int>(im.date_stamp.x, im.date_stamp.y); }, 1},
+        {"picture stamp", t.draw_p, [&] { return std::pair<int, int>(im.draw.x, im.draw.y); }, 15},
+        {"inset", t.pip_p, [&] { return std::pair<int, int>(im.pip.x, im.pip.y); }, 1},
+    };
+    int n = 0;
+    for (const bool by_server : {true, false}) {
+        pointer.server_confines = by_server;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (by_server ? ", confined by the server" : ", held by the picture"));
+            ++n;
+            const QPointF at(10 + n, 20 + n);
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    picture(), new QMouseEvent(type, at, picture()->mapToGlobal(at), Qt::LeftButton,
+                                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                               Qt::NoModifier));
+            bool gave_up = false;
+            pick(c.label, 50, [&] {
+                gave_up = true;  // the queued click never ended the pick: end it so the failure shows
+                win->end_pick();
+            });
+            EXPECT_FALSE(gave_up);
+            EXPECT_EQ(c.stored(), std::make_pair(int(at.x()) * c.scale, int(at.y()) * c.scale));
+            EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+            EXPECT_FALSE(pointer.confined());
+            EXPECT_FALSE(win->pick_holds_mouse);
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+            EXPECT_FALSE(win->SB_SEL->visible());
+            EXPECT_FALSE(win->fxfx->visible());
+            EXPECT_EQ(win->PicCopied->mouse_pointer(), tk::MousePointer::default_arrow);
+            EXPECT_EQ(c.label->border_style(), 1);
+            EXPECT_EQ(win->st.capture.zoom, 1);
+        }
+    }
+}
+
 // Without the server's confinement the picture holds the mouse: a pointer that strays is put back at the
 // edge, and a click reported from beyond counts at the edge.
 TEST_F(Pick, ThePictureKeepsThePointerInsideWithoutTheServer) {
