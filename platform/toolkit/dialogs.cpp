@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,21 @@ QString literal_mnemonics(const QString& text) {
 }
 QString literal_title(const QString& title) {
     return QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
+// A message box is as wide as its text and buttons, and the window manager cuts a longer title short
+// ("Load V... Profile"). The box is widened to hold its title beside the title bar's icon and buttons.
+void widen_to_title(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont title_font = box.font();
+    title_font.setBold(true);
+    const QFontMetrics metrics(title_font);
+    const int decorations = 8 * metrics.height();
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + decorations;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 std::uint32_t to_colorref(const QColor& c) {
@@ -77,6 +94,7 @@ int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
     case kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
+    widen_to_title(box);
     switch (box.exec()) {
     case QMessageBox::Cancel: return kAnswerCancel;
     case QMessageBox::Yes: return kAnswerYes;

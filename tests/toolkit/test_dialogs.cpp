@@ -111,6 +111,28 @@ TEST(QtDialogs, MessageBoxShowsItsTextsAsWrittenAndAnswers) {
     EXPECT_EQ(answer, tk::kAnswerNo);
 }
 
+// A short question under a long title: the box is wide enough for the whole title in a bold face and the
+// title bar's icon and buttons.
+TEST(QtDialogs, MessageBoxIsWideEnoughForItsTitle) {
+    tk::QtDialogs dialogs;
+    bool answered = false;
+    int width = 0, title_width = 0;
+    answer_when_shown<QMessageBox>(
+        [&](QMessageBox* box) {
+            width = box->width();
+            QFont bold = box->font();
+            bold.setBold(true);
+            // The title bar holds an icon and three buttons beside the title, each about a line high.
+            const QFontMetrics metrics(bold);
+            title_width = metrics.horizontalAdvance(box->windowTitle()) + 4 * (metrics.height() + 8);
+            box->button(QMessageBox::Yes)->click();
+        },
+        &answered);
+    dialogs.msgbox("Load?", tk::kYesNo | tk::kQuestion, "Load Velmira Profile from the program folder");
+    ASSERT_TRUE(answered);
+    EXPECT_GE(width, title_width);
+}
+
 // A pasted text keeps all its lines, joined by blanks; Cancel answers "".
 TEST(QtDialogs, InputBoxHoldsOneLine) {
     tk::QtDialogs dialogs;
