@@ -10,27 +10,11 @@
 #include <functional>
 
 #include "desktop.h"
+#include "event_counter.h"
 #include "fixture.h"
 #include "toolbar.h"
 
 namespace {
-
-// Counts the events of one type that reach a widget.
-class Counter : public QObject {
-public:
-    Counter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == type_)
-            ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-};
 
 struct Keys : CoreFixture {
     QProcess xdotool;

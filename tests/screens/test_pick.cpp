@@ -4,28 +4,12 @@
 #include <chrono>
 
 #include "clock.h"
+#include "event_counter.h"
 #include "pump.h"
 #include "screens_fixture.h"
 #include "twips.h"
 
 namespace {
-
-// Counts the events of one type that reach a widget.
-class Counter : public QObject {
-public:
-    Counter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == type_)
-            ++count;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-};
 
 struct Pick : ScreensFixture {
     QWidget* picture() const { return win->PicCopied->widget(); }
