@@ -9,7 +9,7 @@ namespace tk {
 double Clock::seconds_since_midnight() const {
     return time_of_day().msecsSinceStartOfDay() / 1000.0;
 }
-QString Clock::time_text() const { return system_time_text(time_of_day()); }
+QString Clock::time_text() const { return locale_time_text(locale(), time_of_day()); }
 QString Clock::time_text_24h() const { return tk::time_text_24h(time_of_day()); }
 QString Clock::date_text() const { return tk::date_text(date()); }
 

@@ -15,6 +15,8 @@ public:
     virtual double monotonic() const = 0;
     virtual QTime time_of_day() const = 0;
     virtual QDate date() const = 0;
+    // The regional settings the time text follows.
+    virtual QLocale locale() const { return QLocale::system(); }
 
     // Seconds since midnight, with fractions.
     double seconds_since_midnight() const;
@@ -51,12 +53,14 @@ public:
     double monotonic() const override;
     QTime time_of_day() const override { return time_; }
     QDate date() const override { return date_; }
+    QLocale locale() const override { return locale_; }
 
     void set_monotonic(double secs) { mono_ = secs; }
     void advance(double secs);  // moves the monotonic clock and the time of day (wrapping at midnight)
     void set_auto_advance(double step) { auto_step_ = step; }
     void set_time_of_day(const QTime& time) { time_ = time; }
     void set_date(const QDate& date) { date_ = date; }
+    void set_locale(const QLocale& locale) { locale_ = locale; }
     int monotonic_reads() const { return reads_; }
 
 private:
@@ -65,6 +69,7 @@ private:
     double auto_step_ = 0.0;
     QTime time_{12, 0, 0};
     QDate date_{2024, 1, 2};
+    QLocale locale_ = QLocale::system();
 };
 
 }  // namespace tk
