@@ -31,10 +31,11 @@ public:
 QString system_time_text(const QTime& time);
 // The time of day in `locale`'s long format (with seconds) without its time-zone field.
 QString locale_time_text(const QLocale& locale, const QTime& time);
-// A time format without its zone field ("t"), the brackets around it and the separator that leads to it
-// (the one after it when the zone comes first): "H:mm:ss (t)" and "h:mm:ss AP, t" end at the seconds or
-// AM/PM, "t HH:mm:ss" starts with the hour.
-QString format_without_zone(const QString& format);
+// A locale's time format as it is shown: without its zone field ("t"), the brackets around it and the
+// separator that leads to it (the one after it when the zone comes first), so "H:mm:ss (t)" and
+// "h:mm:ss AP, t" end at the seconds or AM/PM and "t HH:mm:ss" starts with the hour; a day period ("B",
+// "b"), which Qt does not know, becomes the locale's AM/PM ("AP"), so "Bh:mm:ss" tells 03:57 from 15:57.
+QString shown_time_format(const QString& format);
 QString time_text_24h(const QTime& time);
 QString date_text(const QDate& date);
 
