@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
+
+#include <vector>
 
 #include "fixture.h"
 
@@ -78,22 +81,40 @@ TEST_F(Logs, FtpPiecesJoinWithoutAddedLineEnds) {
 }
 
 // A long trace keeps the box's text, and what the box shows, as the pieces joined, emptied once it holds
-// more than 9000 characters; the newest line stays in view.
+// more than 9000 characters; the newest line stays in view. Between emptyings a line changes only the end
+// of what the box shows: the text already there is not set again.
 TEST_F(Logs, FtpLogShowsTheTraceAcrossTheSizeRule) {
     win->form->show();
     win->menu_ftp_log_Click();
     auto* edit = static_cast<QPlainTextEdit*>(win->traceftp->widget());
+    struct Change {
+        int position, removed;
+    };
+    std::vector<Change> changes;
+    QObject listener;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, &listener,
+                     [&](int position, int removed, int) { changes.push_back({position, removed}); });
     QString expected = win->traceftp->text();
     int emptied = 0;
     for (int i = 0; i < 1000; ++i) {
         const QString line = QStringLiteral("200 Idle %1\r\n").arg(i);
-        if (expected.size() > 9000) {
+        const bool emptying = expected.size() > 9000;
+        if (emptying) {
             expected.clear();
             ++emptied;
         }
         expected += line;
+        const int shown_end = edit->document()->characterCount() - 1;
+        changes.clear();
         win->OutputText(line);
         ASSERT_EQ(win->traceftp->text(), expected) << i;
+        if (!emptying) {
+            ASSERT_FALSE(changes.empty()) << i;
+            for (const Change& change : changes) {
+                ASSERT_EQ(change.position, shown_end) << i;
+                ASSERT_EQ(change.removed, 0) << i;
+            }
+        }
     }
     EXPECT_EQ(emptied, 1);
     EXPECT_EQ(edit->toPlainText(), QString(expected).replace("\r\n", "\n"));
