@@ -93,8 +93,9 @@ void velmira::menu_slog_Click() {
     const QString path = st.app.app_path + QString::fromLatin1(log->file);
     const QString title = QString::fromLatin1(log->title) + services.clock->time_text() + QStringLiteral(" on ") +
                           services.clock->date_text();
-    // 8-bit text, CR LF line ends: title, an empty line, the log as it stands.
-    const QByteArray bytes = (title + kCrLf + kCrLf + text + kCrLf).toLatin1();
+    // CR LF line ends: title, an empty line, the log as it stands. The system's 8-bit text is UTF-8 here, so
+    // every character survives: other digits in the time, a folder name in any script.
+    const QByteArray bytes = (title + kCrLf + kCrLf + text + kCrLf).toUtf8();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
         !file.flush()) {

@@ -9,7 +9,7 @@ namespace tk {
 double Clock::seconds_since_midnight() const {
     return time_of_day().msecsSinceStartOfDay() / 1000.0;
 }
-QString Clock::time_text() const { return system_time_text(time_of_day()); }
+QString Clock::time_text() const { return locale_time_text(locale(), time_of_day()); }
 QString Clock::time_text_24h() const { return tk::time_text_24h(time_of_day()); }
 QString Clock::date_text() const { return tk::date_text(date()); }
 
@@ -17,20 +17,35 @@ QString system_time_text(const QTime& time) { return locale_time_text(QLocale::s
 
 QString locale_time_text(const QLocale& locale, const QTime& time) {
     // The long format carries the seconds; the zone would stand on every stamp and log line.
-    QString format = format_without_zone(locale.timeFormat(QLocale::LongFormat));
+    QString format = shown_time_format(locale.timeFormat(QLocale::LongFormat));
     if (!format.contains(QLatin1Char('s')))
         format = QStringLiteral("HH:mm:ss");
     return locale.toString(time, format).trimmed();
 }
 
-QString format_without_zone(const QString& format) {
+QString shown_time_format(const QString& format) {
     const auto separator = [](QChar c) { return c.isSpace() || c == QLatin1Char(','); };
+    // Day periods ("B" flexible, "b" with noon and midnight) are letters Qt would print as they stand.
+    const auto day_period = [](QChar c) { return c == QLatin1Char('B') || c == QLatin1Char('b'); };
+    const QString am_pm = QStringLiteral("AP");
     QString out = format;
     bool quoted = false;  // text in single quotes is literal
     for (qsizetype i = 0; i < out.size(); ++i) {
         if (out[i] == QLatin1Char('\''))
             quoted = !quoted;
-        if (quoted || out[i] != QLatin1Char('t'))
+        if (quoted)
+            continue;
+        if (day_period(out[i])) {
+            // The locale's AM/PM text tells morning from afternoon, and turns "h" to the 12-hour count that
+            // goes with a day period.
+            qsizetype end = i;
+            while (end < out.size() && day_period(out[end]))
+                ++end;
+            out.replace(i, end - i, am_pm);
+            i += am_pm.size() - 1;
+            continue;
+        }
+        if (out[i] != QLatin1Char('t'))
             continue;
         qsizetype begin = i, end = i;
         while (end < out.size() && out[end] == QLatin1Char('t'))

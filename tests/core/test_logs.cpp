@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
+
+#include <vector>
 
 #include "fixture.h"
 
@@ -78,22 +81,40 @@ TEST_F(Logs, FtpPiecesJoinWithoutAddedLineEnds) {
 }
 
 // A long trace keeps the box's text, and what the box shows, as the pieces joined, emptied once it holds
-// more than 9000 characters; the newest line stays in view.
+// more than 9000 characters; the newest line stays in view. Between emptyings a line changes only the end
+// of what the box shows: the text already there is not set again.
 TEST_F(Logs, FtpLogShowsTheTraceAcrossTheSizeRule) {
     win->form->show();
     win->menu_ftp_log_Click();
     auto* edit = static_cast<QPlainTextEdit*>(win->traceftp->widget());
+    struct Change {
+        int position, removed;
+    };
+    std::vector<Change> changes;
+    QObject listener;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, &listener,
+                     [&](int position, int removed, int) { changes.push_back({position, removed}); });
     QString expected = win->traceftp->text();
     int emptied = 0;
     for (int i = 0; i < 1000; ++i) {
         const QString line = QStringLiteral("200 Idle %1\r\n").arg(i);
-        if (expected.size() > 9000) {
+        const bool emptying = expected.size() > 9000;
+        if (emptying) {
             expected.clear();
             ++emptied;
         }
         expected += line;
+        const int shown_end = edit->document()->characterCount() - 1;
+        changes.clear();
         win->OutputText(line);
         ASSERT_EQ(win->traceftp->text(), expected) << i;
+        if (!emptying) {
+            ASSERT_FALSE(changes.empty()) << i;
+            for (const Change& change : changes) {
+                ASSERT_EQ(change.position, shown_end) << i;
+                ASSERT_EQ(change.removed, 0) << i;
+            }
+        }
     }
     EXPECT_EQ(emptied, 1);
     EXPECT_EQ(edit->toPlainText(), QString(expected).replace("\r\n", "\n"));
@@ -159,13 +180,51 @@ TEST_F(Logs, SaveLogWritesTheShownBoxExactly) {
         win->menu_slog_Click();
         const QString path = folder.path() + "/" + c.file;
         const QByteArray expected = (QString(c.title) + tk::system_time_text(QTime(13, 4, 56)) +
-                                     " on 03-07-2024\r\n\r\n" + text + "\r\n").toLatin1();
+                                     " on 03-07-2024\r\n\r\n" + text + "\r\n").toUtf8();
         EXPECT_EQ(read_all(path), expected) << c.file;
         EXPECT_TRUE(activity().endsWith(QString("\r\nSYS: Saving %1 characters in %2\r\nSYS: Log saved as %3")
                                             .arg(text.size()).arg(c.log_name).arg(path)))
             << activity().right(200).toStdString();
     }
-    EXPECT_TRUE(read_all(folder.path() + "/VPERR.LOG").endsWith("caf\xe9\r\n"));  // 8-bit text
+    EXPECT_TRUE(read_all(folder.path() + "/VPERR.LOG").endsWith("caf\xc3\xa9\r\n"));
+}
+
+// Under a locale with other digits the run's start lines and the title keep their time, and a program
+// folder named in another script keeps its name in the saved text.
+TEST_F(Logs, SavedLogsKeepEveryCharacter) {
+    clock.set_locale(QLocale(QLocale::Persian, QLocale::Iran));
+    const QString time = QString::fromUtf8("\u06f1\u06f3:\u06f0\u06f4:\u06f5\u06f6");
+    ASSERT_EQ(clock.time_text(), time);
+    const QString tokyo = folder.path() + QString::fromUtf8("/\u6771\u4eac/");
+    ASSERT_TRUE(QDir().mkpath(tokyo));
+    win->st.app.app_path = tokyo;
+    win->st.transfer = {vp::transfer_mode::intranet, "", tokyo + "cam.gif", "", ""};
+    win->menu_run_Click();
+
+    struct Case {
+        void (vp::velmira::*view)();
+        tk::TextBox* vp::velmira::*box;
+        const char* file;
+        const char* title;
+        QStringList lines;  // each must reach the file whole
+    };
+    // The FTP log first, so that the saved activity log holds the line naming the folder.
+    const Case cases[] = {
+        {&vp::velmira::menu_ftp_log_Click, &vp::velmira::traceftp, "VPFTP.LOG", "Velmira PRO FTP Log @ ",
+         {"Starting new connection at " + time + "\r\n"}},
+        {&vp::velmira::menu_activ_log_Click, &vp::velmira::statusbox, "VPSTATUS.LOG", "Velmira PRO Status Log @ ",
+         {"\r\nSYS: Starting at " + time + "\r\n", "\r\nSYS: Log saved as " + tokyo + "VPFTP.LOG"}},
+    };
+    for (const Case& c : cases) {
+        (win.get()->*c.view)();
+        const QString text = (win.get()->*c.box)->text();
+        win->menu_slog_Click();
+        const QByteArray bytes = read_all(tokyo + c.file);
+        EXPECT_EQ(bytes.toStdString(), (c.title + time + " on 03-07-2024\r\n\r\n" + text + "\r\n").toStdString())
+            << c.file;
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(line)) << c.file << " lacks " << line.toStdString();
+    }
 }
 
 TEST_F(Logs, SavingAnEmptyFtpLog) {

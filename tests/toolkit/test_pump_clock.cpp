@@ -104,10 +104,10 @@ TEST(ClockTexts, Formats) {
     EXPECT_EQ(system, system.trimmed());
 }
 
-TEST(ClockTexts, TheZoneFieldLeavesWithItsBracketsAndSeparator) {
+TEST(ClockTexts, TheZoneFieldLeavesAndDayPeriodsBecomeAmPm) {
     struct Case {
         const char* format;
-        const char* without_zone;
+        const char* shown;
     };
     const Case cases[] = {
         {"HH:mm:ss t", "HH:mm:ss"},
@@ -124,27 +124,58 @@ TEST(ClockTexts, TheZoneFieldLeavesWithItsBracketsAndSeparator) {
         {"HH 'h' mm 'min' ss 's' t", "HH 'h' mm 'min' ss 's'"},
         {"H 'tt' mm:ss t", "H 'tt' mm:ss"},  // quoted letters are text
         {"HH:mm:ss", "HH:mm:ss"},
+        {"Bh:mm:ss [t]", "APh:mm:ss"},
+        {"h:mm:ss BBBB", "h:mm:ss AP"},
+        {"h:mm:ss b", "h:mm:ss AP"},
+        {"h 'B' mm:ss B", "h 'B' mm:ss AP"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tk::format_without_zone(QString::fromUtf8(c.format)).toStdString(), c.without_zone) << c.format;
+        EXPECT_EQ(tk::shown_time_format(QString::fromUtf8(c.format)).toStdString(), c.shown) << c.format;
 }
 
-TEST(ClockTexts, LocalesWithBracketedOrTrailingZonesGiveTheBareTime) {
+TEST(ClockTexts, LocalesGiveTheBareTimeWithMorningAndAfternoonApart) {
     struct Case {
         const char* locale;
+        QTime time;
         const char* text;
     };
     const Case cases[] = {
-        {"es_ES", "9:05:07"}, {"ca_ES", "9:05:07"}, {"eu_ES", "09:05:07"}, {"hr_HR", "09:05:07"},
-        {"be_BY", "09:05:07"}, {"en_US", "9:05:07 AM"}, {"de_DE", "09:05:07"},
+        {"es_ES", QTime(9, 5, 7), "9:05:07"},
+        {"ca_ES", QTime(9, 5, 7), "9:05:07"},
+        {"eu_ES", QTime(9, 5, 7), "09:05:07"},
+        {"hr_HR", QTime(9, 5, 7), "09:05:07"},
+        {"be_BY", QTime(9, 5, 7), "09:05:07"},
+        {"en_US", QTime(9, 5, 7), "9:05:07 AM"},
+        {"en_US", QTime(15, 57, 11), "3:57:11 PM"},
+        {"de_DE", QTime(9, 5, 7), "09:05:07"},
+        {"zh_TW", QTime(3, 57, 11), "\u4e0a\u53483:57:11"},   // morning
+        {"zh_TW", QTime(15, 57, 11), "\u4e0b\u53483:57:11"},  // afternoon
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tk::locale_time_text(QLocale(QString::fromLatin1(c.locale)), QTime(9, 5, 7)).toStdString(), c.text)
-            << c.locale;
+        EXPECT_EQ(tk::locale_time_text(QLocale(QString::fromLatin1(c.locale)), c.time).toStdString(), c.text)
+            << c.locale << ' ' << c.time.toString().toStdString();
     // Albanian: "h:mm:ss AP, t" leaves no comma.
     const QString albanian = tk::locale_time_text(QLocale(QStringLiteral("sq_AL")), QTime(9, 5, 7));
     EXPECT_TRUE(albanian.startsWith("9:05:07 ")) << albanian.toStdString();
     EXPECT_FALSE(albanian.contains(',')) << albanian.toStdString();
+}
+
+// Outside quotes, Qt prints any letter of a format it does not know as it stands: no locale's shown format
+// may hold one.
+TEST(ClockTexts, EveryLocaleShowsOnlyLettersQtKnows) {
+    const QString known = QStringLiteral("hHmszAaPp");
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        const QString shown = tk::shown_time_format(locale.timeFormat(QLocale::LongFormat));
+        bool quoted = false;
+        for (const QChar c : shown) {
+            if (c == QLatin1Char('\'')) {
+                quoted = !quoted;
+            } else if (!quoted && c.unicode() < 128 && c.isLetter()) {
+                EXPECT_TRUE(known.contains(c)) << locale.name().toStdString() << ": " << shown.toStdString();
+            }
+        }
+    }
 }
 
 TEST(ClockTexts, FakeClockAdvanceWrapsTheDate) {
