@@ -487,12 +487,13 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     auto* radio = static_cast<QRadioButton*>(widget());
     use_desktop_disabled_marks(radio);
     radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
+    // The user's click raises Click also on the selected option, which stays selected; the program's
+    // setting raises it only on a change (set_value).
     QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
-        if (value_) {  // clicking the selected one keeps it selected
+        if (value_)
             static_cast<QRadioButton*>(widget())->setChecked(true);
-            return;
-        }
-        select();
+        else
+            select();
         guarded(on_click);
     });
 }

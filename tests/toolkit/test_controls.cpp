@@ -95,6 +95,46 @@ TEST_F(Semantics, OptionButtonsOfOneContainerAreExclusive) {
     EXPECT_EQ(a_clicks, 2);
 }
 
+// How often an option's Click runs: once for each change the program makes, once for each click of the
+// user's, also on the option already selected, which stays selected.
+TEST_F(Semantics, OptionClickCountsForTheUsersClicksAndTheProgramsChanges) {
+    enum class Act { user_click, program_true, program_false };
+    struct Case {
+        const char* name;
+        bool selected_before;
+        Act act;
+        int clicks;
+        bool selected_after;
+    };
+    const Case cases[] = {
+        {"user clicks the unselected", false, Act::user_click, 1, true},
+        {"user clicks the selected", true, Act::user_click, 1, true},
+        {"program selects the unselected", false, Act::program_true, 1, true},
+        {"program selects the selected", true, Act::program_true, 0, true},
+        {"program clears the selected", true, Act::program_false, 0, false},
+        {"program clears the unselected", false, Act::program_false, 0, false},
+    };
+    for (const Case& c : cases) {
+        auto* frame = new tk::Panel(&form, "m8");  // a group of its own
+        frame->move(0, 0, 3000, 1500);
+        auto* other = new tk::OptionButton(frame, "hflip", "Horiz. Flip");
+        auto* option = new tk::OptionButton(frame, "none", "Normal");
+        option->move(60, 300, 1200, 225);
+        (c.selected_before ? option : other)->set_value(true);
+        int clicks = 0;
+        option->on_click = [&] { ++clicks; };
+        switch (c.act) {
+        case Act::user_click: QTest::mouseClick(option->widget(), Qt::LeftButton); break;
+        case Act::program_true: option->set_value(true); break;
+        case Act::program_false: option->set_value(false); break;
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(option->value(), c.selected_after) << c.name;
+        EXPECT_EQ(static_cast<QAbstractButton*>(option->widget())->isChecked(), c.selected_after) << c.name;
+        EXPECT_EQ(other->value(), !c.selected_before && c.act == Act::program_false) << c.name;
+    }
+}
+
 // White text on black, as on the program's panels: an unselected option still shows its circle.
 TEST_F(Semantics, AnOptionOnBlackShowsItsCircle) {
     auto* option = new tk::OptionButton(&form, "hflip");
