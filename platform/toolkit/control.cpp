@@ -84,16 +84,22 @@ QColor halfway(const QColor& a, const QColor& b) {
     return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
-// The desktop's own disabled look for what marks a control's state: the box and mark of a check box or an
-// option, or (a handle) the handle and arrows of a slider or scroll bar. Enabled, they keep their colours.
-void use_desktop_disabled_marks(QWidget* w, bool handle = false) {
+enum class Marks { option, check_box, handle };
+
+// The desktop's own look for what marks a control's state: the circle and dot of an option, the box and mark of
+// a check box, or the handle and arrows of a slider or scroll bar. Disabled, they take its greyed look whatever
+// colours the program gave. Enabled, they keep those colours, except a check box's: its colours are only the
+// ground beside the box, and a box filled with a panel's colour would read as greyed while it can be ticked.
+void use_desktop_marks(QWidget* w, Marks marks) {
     const QPalette desktop = QApplication::palette(w);
     QPalette p = w->palette();
-    if (handle) {
+    if (marks == Marks::handle) {
         p.setColor(QPalette::Disabled, QPalette::Button, desktop.color(QPalette::Disabled, QPalette::Mid));
     } else {
-        p.setColor(QPalette::Disabled, QPalette::Base, desktop.color(QPalette::Disabled, QPalette::Base));
-        p.setColor(QPalette::Disabled, QPalette::Text, desktop.color(QPalette::Disabled, QPalette::Text));
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            if (group == QPalette::Disabled || marks == Marks::check_box)
+                for (const auto role : {QPalette::Base, QPalette::Text})
+                    p.setColor(group, role, desktop.color(group, role));
     }
     w->setPalette(p);
 }
@@ -450,7 +456,7 @@ void CommandButton::click() { guarded(on_click); }
 CheckBox::CheckBox(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QCheckBox>(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
-    use_desktop_disabled_marks(widget());
+    use_desktop_marks(widget(), Marks::check_box);
     QObject::connect(static_cast<QCheckBox*>(widget()), &QCheckBox::toggled, widget(),
                      [this](bool checked) { user_toggled(checked); });
 }
@@ -471,7 +477,7 @@ void CheckBox::set_value(int value) {
 
 void CheckBox::apply_colors() {
     Control::apply_colors();
-    use_desktop_disabled_marks(widget());
+    use_desktop_marks(widget(), Marks::check_box);
 }
 
 void CheckBox::user_toggled(bool checked) {
@@ -485,14 +491,15 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     : Control(parent, std::move(name), new Hooked<QRadioButton>(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
     auto* radio = static_cast<QRadioButton*>(widget());
-    use_desktop_disabled_marks(radio);
+    use_desktop_marks(radio, Marks::option);
     radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
+    // The user's click raises Click also on the selected option, which stays selected; the program's
+    // setting raises it only on a change (set_value).
     QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
-        if (value_) {  // clicking the selected one keeps it selected
+        if (value_)
             static_cast<QRadioButton*>(widget())->setChecked(true);
-            return;
-        }
-        select();
+        else
+            select();
         guarded(on_click);
     });
 }
@@ -509,7 +516,7 @@ void OptionButton::apply_colors() {
         p.setColor(group, QPalette::Text, Qt::black);
     }
     widget()->setPalette(p);
-    use_desktop_disabled_marks(widget());
+    use_desktop_marks(widget(), Marks::option);
 }
 
 void OptionButton::select() {
@@ -771,7 +778,7 @@ Slider::Slider(Control* parent, QString name, int min, int max, int value, Orien
     if (min > max || value < min || value > max)
         throw PropertyError();
     auto* s = static_cast<QAbstractSlider*>(widget());
-    use_desktop_disabled_marks(s, true);
+    use_desktop_marks(s, Marks::handle);
     s->setRange(min, max);
     s->setValue(value);
     QObject::connect(s, &QAbstractSlider::valueChanged, widget(), [this](int v) { user_moved(v); });

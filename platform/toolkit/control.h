@@ -216,7 +216,8 @@ private:
     int value_ = 0;
 };
 
-// Option buttons with the same parent form one group. Click fires when one becomes selected.
+// Option buttons with the same parent form one group. Click fires when one becomes selected, and when the
+// user clicks the one already selected.
 class OptionButton : public Control {
 public:
     OptionButton(Control* parent, QString name, QString caption = {});

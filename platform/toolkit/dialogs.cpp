@@ -3,8 +3,6 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
-#include <QFontDatabase>
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -13,8 +11,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "font_dialog.h"
 #include "form.h"
-#include "platform/gdi/gdi.h"
 #include "single_line.h"
 #include "twips.h"
 
@@ -74,15 +72,6 @@ void fill_popup(QMenu* menu, MenuItem& item) {
     }
 }
 
-// Qt's name of an installed family: the dialog finds a family shipped by two foundries only by its
-// bracketed name.
-QString qt_family_name(const QString& family) {
-    for (const QString& name : QFontDatabase::families())
-        if (gdi::plain_family(name).compare(family, Qt::CaseInsensitive) == 0)
-            return name;
-    return family;
-}
-
 }  // namespace
 
 int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
@@ -127,27 +116,10 @@ bool QtDialogs::choose_color(std::uint32_t* color) {
 }
 
 bool QtDialogs::choose_font(FontChoice* font) {
-    // The dialog lists installed families only, under Qt's names ("Family [foundry]" where two foundries
-    // ship one), and falls back to its default font for any other name: it opens on the family the face
-    // draws with ("Arial": Liberation Sans).
-    const QString family = gdi::installed_family(font->name);
-    QFont initial(qt_family_name(family));
-    initial.setPointSizeF(font->size);
-    initial.setBold(font->bold);
-    initial.setItalic(font->italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, initial);
-    if (!ok)
+    FontDialog dialog(*font);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    // The face keeps its own name unless the user chose another family, and a size the dialog shows
-    // rounded (9.75 as 10) its own value unless the user chose another size.
-    const QString chosen_family = gdi::plain_family(chosen.family());
-    if (chosen_family.compare(family, Qt::CaseInsensitive) != 0)
-        font->name = chosen_family;
-    if (chosen.pointSize() != qRound(font->size))
-        font->size = chosen.pointSizeF();
-    font->bold = chosen.bold();
-    font->italic = chosen.italic();
+    *font = dialog.choice();
     return true;
 }
 

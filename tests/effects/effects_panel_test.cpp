@@ -2,6 +2,7 @@
 // Image Mode page's options.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 #include "pipeline_fixture.h"
@@ -82,6 +83,28 @@ TEST_F(EffectsPanel, OptionsChooseTheEffectAndOnlyRotateEnablesTheSlider) {
         EXPECT_EQ(win->st.imaging.fx, c.fx) << (win.get()->*c.option)->name().toStdString();
         EXPECT_EQ(win->rot->enabled(), c.slider) << (win.get()->*c.option)->name().toStdString();
     }
+}
+
+// The user's clicks with the mouse, "Normal" first while it is still selected from the start.
+TEST_F(EffectsPanel, ClickingTheSelectedOptionStillSetsTheSlider) {
+    win->menu_ifx_Click();
+    struct Step {
+        tk::OptionButton* vp::velmira::*option;
+        bool slider;
+    };
+    for (const Step& step : {Step{&vp::velmira::none, false}, Step{&vp::velmira::r_rot, true},
+                             Step{&vp::velmira::r_rot, true}, Step{&vp::velmira::none, false},
+                             Step{&vp::velmira::none, false}}) {
+        tk::OptionButton* option = win.get()->*step.option;
+        QTest::mouseClick(option->widget(), Qt::LeftButton);
+        EXPECT_TRUE(option->value()) << option->name().toStdString();
+        EXPECT_EQ(win->rot->enabled(), step.slider) << option->name().toStdString();
+    }
+    // A disabled slider takes no keys.
+    type_key(win->rot, Qt::Key_Right, QString());
+    type_key(win->rot, Qt::Key_Right, QString());
+    EXPECT_EQ(win->rot->value(), 1);
+    EXPECT_EQ(win->st.imaging.fx, image_fx::fx_normal);
 }
 
 TEST_F(EffectsPanel, SliderSetsTheAngleAndItsLabel) {

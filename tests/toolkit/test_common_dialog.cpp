@@ -1,17 +1,27 @@
 // The common dialog control over scripted dialogs: what each dialog is opened on, what a confirm and a
-// cancel leave in the properties, and the failures it raises.
+// cancel leave in the properties, and the failures it raises. Then the real font dialog.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFontDatabase>
-#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "common_dialog.h"
 #include "dialogs.h"
+#include "font_dialog.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -95,18 +105,21 @@ TEST_F(ChooserTest, DialogsThatCannotBeShownRaise) {
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-// Qt's own font dialog through the adapter: `act` runs on the dialog once it is up and closes it.
-bool answer_font_dialog(tk::FontChoice* font, const std::function<void(QFontDialog&)>& act) {
+// The real font dialog through the adapter: `act` runs on it once it shows and closes it. A dialog still open
+// after the bound is cancelled, so a failing case cannot hang.
+bool answer_font_dialog(tk::FontChoice* font, const std::function<void(QDialog&)>& act) {
     QTimer watch;
+    const QDeadlineTimer deadline(10000);
     watch.setInterval(10);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFontDialog*>(w);
-            if (dialog && dialog->isVisible()) {
-                watch.stop();
-                act(*dialog);
-                return;
-            }
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            watch.stop();
+            act(*dialog);
+        } else if (deadline.hasExpired()) {
+            watch.stop();
+            if (dialog)
+                dialog->reject();
         }
     });
     watch.start();
@@ -114,74 +127,179 @@ bool answer_font_dialog(tk::FontChoice* font, const std::function<void(QFontDial
     return dialogs.choose_font(font);
 }
 
-// The dialog's entry for a family ("URW Gothic [urw]"), or "" when it is not installed.
-QString listed_as(const QString& family) {
-    for (const QString& f : QFontDatabase::families())
-        if (gdi::plain_family(f) == family)
-            return f;
-    return {};
+// The same on our own dialog's parts; a dialog of another kind is cancelled.
+bool answer_our_font_dialog(tk::FontChoice* font, const std::function<void(tk::FontDialog&)>& act) {
+    return answer_font_dialog(font, [&](QDialog& dialog) {
+        auto* ours = qobject_cast<tk::FontDialog*>(&dialog);
+        EXPECT_NE(ours, nullptr) << "not the program's font dialog";
+        if (ours)
+            act(*ours);
+        else
+            dialog.reject();
+    });
 }
 
-bool has_family(const QString& family) { return !listed_as(family).isEmpty(); }
+QStringList font_list() {
+    QStringList names;
+    for (const std::string& name : gdi::installed_font_names())
+        names.push_back(QString::fromStdString(name));
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+std::string joined(const QStringList& list) { return list.join(QStringLiteral(" | ")).toStdString(); }
+
+// The entry chosen in a list of the dialog, or "".
+QString chosen(const QListWidget* list) {
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? QString() : items.front()->text();
+}
+
+QStringList rows_of(const QAbstractItemView* view) {
+    QStringList rows;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        rows.push_back(model->index(row, 0).data().toString());
+    return rows;
+}
+
+// Qt names a family "Family [foundry]" where two foundries ship it; the user knows it as "Family".
+TEST(FontDialog, ListsThePlainFamilyNamesEachOnceAndOffersNoEffects) {
+    const QStringList expected = font_list();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(joined(expected.filter(QStringLiteral("["))), "");
+    QStringList once = expected;
+    once.removeDuplicates();
+    EXPECT_EQ(joined(once), joined(expected));
+    if (!QFontDatabase::families().filter(QStringLiteral("Liberation Sans")).isEmpty()) {
+        EXPECT_TRUE(expected.contains(QStringLiteral("Arial")));
+    }
+
+    bool family_list_found = false;
+    QStringList effects, choosers;
+    tk::FontChoice font{"Arial", 8, false, false};
+    EXPECT_FALSE(answer_font_dialog(&font, [&](QDialog& dialog) {
+        for (const QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+            family_list_found = family_list_found || rows_of(view) == expected;
+        for (const QCheckBox* box : dialog.findChildren<QCheckBox*>())
+            if (box->isVisible())
+                effects.push_back(box->text());
+        for (const QComboBox* box : dialog.findChildren<QComboBox*>())
+            if (box->isVisible())
+                choosers.push_back(box->objectName());
+        dialog.reject();
+    }));
+    EXPECT_TRUE(family_list_found) << "no list shows the program's font list";
+    EXPECT_EQ(joined(effects), "");
+    EXPECT_EQ(choosers.size(), 0) << "a writing-system or other box";
+}
 
 TEST(FontDialog, OpensOnTheStampsFontAndAnUntouchedOkKeepsIt) {
-    if (!has_family("Liberation Sans"))
+    if (!font_list().contains("Arial"))
         GTEST_SKIP() << "Liberation Sans, which Arial stands for, is not installed";
-    // The second size is one the dialog cannot show: it opens on 10.
-    for (const tk::FontChoice& stamp : {tk::FontChoice{"Arial", 8, true, false}, tk::FontChoice{"Arial", 9.75, false, true}}) {
-        tk::FontChoice font = stamp;
-        QFont shown;
-        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
-            shown = dialog.currentFont();
-            dialog.accept();
+    struct Case {
+        tk::FontChoice stamp;
+        const char* shown;  // the family the dialog opens on; "" for none
+    };
+    const Case cases[] = {
+        {{"Arial", 8, true, false}, "Arial"},
+        {{"Arial", 9.75, false, true}, "Arial"},  // a size the list does not hold
+        {{"No Such Face", 8, false, false}, ""},  // a name from a profile written elsewhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp.name.toStdString() + " " + std::to_string(c.stamp.size));
+        tk::FontChoice font = c.stamp;
+        ASSERT_TRUE(answer_our_font_dialog(&font, [&](tk::FontDialog& dialog) {
+            EXPECT_EQ(chosen(dialog.family_list()).toStdString(), c.shown);
+            EXPECT_EQ(dialog.style_list()->currentRow(), (c.stamp.bold ? 2 : 0) + (c.stamp.italic ? 1 : 0));
+            EXPECT_EQ(chosen(dialog.style_list()), dialog.style_list()->currentItem()->text());
+            EXPECT_EQ(QLocale().toDouble(dialog.size_edit()->text()), c.stamp.size);
+            const QFont sample = dialog.sample()->font();
+            EXPECT_EQ(sample.family().toStdString(), gdi::installed_family(c.stamp.name).toStdString());
+            EXPECT_EQ(sample.bold(), c.stamp.bold);
+            EXPECT_EQ(sample.italic(), c.stamp.italic);
+            EXPECT_EQ(dialog.focusWidget(), dialog.family_list());
+            QTest::keyClick(dialog.family_list(), Qt::Key_Return);
         }));
-        EXPECT_EQ(gdi::plain_family(shown.family()).toStdString(), "Liberation Sans");
-        EXPECT_EQ(shown.bold(), stamp.bold);
-        EXPECT_EQ(shown.italic(), stamp.italic);
-        EXPECT_EQ(shown.pointSize(), qRound(stamp.size));
-        EXPECT_EQ(font.name.toStdString(), "Arial");
-        EXPECT_EQ(font.size, stamp.size);
-        EXPECT_EQ(font.bold, stamp.bold);
-        EXPECT_EQ(font.italic, stamp.italic);
+        EXPECT_EQ(font.name.toStdString(), c.stamp.name.toStdString());
+        EXPECT_EQ(font.size, c.stamp.size);
+        EXPECT_EQ(font.bold, c.stamp.bold);
+        EXPECT_EQ(font.italic, c.stamp.italic);
+
+        // Esc cancels and leaves the font alone.
+        EXPECT_FALSE(answer_our_font_dialog(&font, [](tk::FontDialog& dialog) {
+            dialog.style_list()->setCurrentRow(tk::FontDialog::kBoldItalic);
+            QTest::keyClick(dialog.family_list(), Qt::Key_Escape);
+        }));
+        EXPECT_EQ(font.name.toStdString(), c.stamp.name.toStdString());
+        EXPECT_EQ(font.bold, c.stamp.bold);
     }
-    tk::FontChoice font{"Arial", 8, true, false};
-    EXPECT_FALSE(answer_font_dialog(&font, [](QFontDialog& dialog) { dialog.reject(); }));
-    EXPECT_EQ(font.name.toStdString(), "Arial");
 }
 
-TEST(FontDialog, AnotherFaceIsStoredByItsPlainFamilyName) {
-    // Two foundries ship URW Gothic here, so Qt lists it as "URW Gothic [foundry]"; its bold is "Demi".
-    int tried = 0;
-    for (const char* face : {"DejaVu Serif", "URW Gothic"}) {
-        if (!has_family(face))
-            continue;
-        ++tried;
-        tk::FontChoice font{"Arial", 8, false, false};
-        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
-            QFont other(listed_as(face), 12);  // as the user picks it from the list
-            other.setBold(true);
-            dialog.setCurrentFont(other);
-            dialog.accept();
-        }));
-        EXPECT_EQ(font.name.toStdString(), face);
-        EXPECT_EQ(font.size, 12.0);
-        EXPECT_TRUE(font.bold);
-        const auto names = gdi::installed_font_names();
-        EXPECT_NE(std::find(names.begin(), names.end(), face), names.end()) << face;
+TEST(FontDialog, AnotherFaceStyleAndSizeAreStoredAsChosen) {
+    // Preferably a family two foundries ship, which Qt alone would list under a bracketed name.
+    QString face;
+    for (const QString& family : QFontDatabase::families())
+        if (family.contains(QLatin1Char('[')) && face.isEmpty())
+            face = gdi::plain_family(family);
+    if (face.isEmpty() && font_list().contains("DejaVu Serif"))
+        face = "DejaVu Serif";
+    if (face.isEmpty())
+        GTEST_SKIP() << "no second font family to choose";
 
-        // Opened again on that face, it shows it.
-        QFont shown;
-        ASSERT_TRUE(answer_font_dialog(&font, [&](QFontDialog& dialog) {
-            shown = dialog.currentFont();
-            dialog.accept();
-        }));
-        EXPECT_EQ(gdi::plain_family(shown.family()).toStdString(), face);
-        EXPECT_TRUE(shown.bold()) << face;
-        EXPECT_EQ(font.name.toStdString(), face);
-        EXPECT_TRUE(font.bold) << face;
-    }
-    if (tried == 0)
-        GTEST_SKIP() << "neither DejaVu Serif nor URW Gothic is installed";
+    tk::FontChoice font{"Arial", 8, false, false};
+    ASSERT_TRUE(answer_our_font_dialog(&font, [&](tk::FontDialog& dialog) {
+        const QList<QListWidgetItem*> items = dialog.family_list()->findItems(face, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        dialog.family_list()->setCurrentItem(items.front());  // as the user picks it
+        dialog.style_list()->setCurrentRow(tk::FontDialog::kBold);
+        dialog.size_edit()->selectAll();
+        QTest::keyClicks(dialog.size_edit(), "12");
+        EXPECT_EQ(chosen(dialog.size_list()).toStdString(), "12");
+        EXPECT_EQ(dialog.sample()->font().family().toStdString(), face.toStdString());
+        QTest::keyClick(dialog.size_edit(), Qt::Key_Return);
+    }));
+    EXPECT_EQ(font.name.toStdString(), face.toStdString());
+    EXPECT_EQ(font.size, 12.0);
+    EXPECT_TRUE(font.bold);
+    EXPECT_FALSE(font.italic);
+
+    // Opened again on that face, it shows it.
+    ASSERT_TRUE(answer_our_font_dialog(&font, [&](tk::FontDialog& dialog) {
+        EXPECT_EQ(chosen(dialog.family_list()).toStdString(), face.toStdString());
+        EXPECT_EQ(dialog.style_list()->currentRow(), tk::FontDialog::kBold);
+        dialog.ok_button()->click();
+    }));
+    EXPECT_EQ(font.name.toStdString(), face.toStdString());
+    EXPECT_EQ(font.size, 12.0);
+    EXPECT_TRUE(font.bold);
+}
+
+TEST(FontDialog, OnlyAUsableSizeOrTheOneItOpenedOnConfirms) {
+    tk::FontChoice font{"Arial", 9.75, false, false};
+    EXPECT_FALSE(answer_our_font_dialog(&font, [](tk::FontDialog& dialog) {
+        QLineEdit* size = dialog.size_edit();
+        struct Typed {
+            const char* text;
+            bool ok;
+        };
+        for (const Typed& typed : {Typed{"", false}, Typed{"0", false}, Typed{"600", false}, Typed{"14", true}}) {
+            size->selectAll();
+            QTest::keyClick(size, Qt::Key_Delete);
+            QTest::keyClicks(size, typed.text);
+            EXPECT_EQ(dialog.ok_button()->isEnabled(), typed.ok) << typed.text;
+        }
+        EXPECT_EQ(chosen(dialog.size_list()).toStdString(), "14");
+        size->selectAll();
+        QTest::keyClick(size, Qt::Key_Delete);
+        QTest::keyClick(size, Qt::Key_Return);  // nothing to confirm with
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.size_list()->setCurrentRow(dialog.size_list()->count() - 1);  // a size picked from the list
+        EXPECT_EQ(size->text().toStdString(), "72");
+        EXPECT_TRUE(dialog.ok_button()->isEnabled());
+        QTest::keyClick(dialog.size_list(), Qt::Key_Escape);
+    }));
+    EXPECT_EQ(font.size, 9.75);
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "common_controls.h"
 #include "control.h"
@@ -93,6 +98,46 @@ TEST_F(Semantics, OptionButtonsOfOneContainerAreExclusive) {
     EXPECT_TRUE(a->value());
     EXPECT_FALSE(b->value());
     EXPECT_EQ(a_clicks, 2);
+}
+
+// How often an option's Click runs: once for each change the program makes, once for each click of the
+// user's, also on the option already selected, which stays selected.
+TEST_F(Semantics, OptionClickCountsForTheUsersClicksAndTheProgramsChanges) {
+    enum class Act { user_click, program_true, program_false };
+    struct Case {
+        const char* name;
+        bool selected_before;
+        Act act;
+        int clicks;
+        bool selected_after;
+    };
+    const Case cases[] = {
+        {"user clicks the unselected", false, Act::user_click, 1, true},
+        {"user clicks the selected", true, Act::user_click, 1, true},
+        {"program selects the unselected", false, Act::program_true, 1, true},
+        {"program selects the selected", true, Act::program_true, 0, true},
+        {"program clears the selected", true, Act::program_false, 0, false},
+        {"program clears the unselected", false, Act::program_false, 0, false},
+    };
+    for (const Case& c : cases) {
+        auto* frame = new tk::Panel(&form, "m8");  // a group of its own
+        frame->move(0, 0, 3000, 1500);
+        auto* other = new tk::OptionButton(frame, "hflip", "Horiz. Flip");
+        auto* option = new tk::OptionButton(frame, "none", "Normal");
+        option->move(60, 300, 1200, 225);
+        (c.selected_before ? option : other)->set_value(true);
+        int clicks = 0;
+        option->on_click = [&] { ++clicks; };
+        switch (c.act) {
+        case Act::user_click: QTest::mouseClick(option->widget(), Qt::LeftButton); break;
+        case Act::program_true: option->set_value(true); break;
+        case Act::program_false: option->set_value(false); break;
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.name;
+        EXPECT_EQ(option->value(), c.selected_after) << c.name;
+        EXPECT_EQ(static_cast<QAbstractButton*>(option->widget())->isChecked(), c.selected_after) << c.name;
+        EXPECT_EQ(other->value(), !c.selected_before && c.act == Act::program_false) << c.name;
+    }
 }
 
 // White text on black, as on the program's panels: an unselected option still shows its circle.
@@ -218,6 +263,57 @@ INSTANTIATE_TEST_SUITE_P(Colours, DisabledLook, ::testing::ValuesIn(kDisabledCas
                          [](const ::testing::TestParamInfo<DisabledCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The middle of a check box's box, as drawn.
+QImage box_of(const tk::CheckBox* box) {
+    QWidget* w = box->widget();
+    QStyleOptionButton option;
+    option.initFrom(w);
+    const QRect indicator = w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w);
+    return w->grab().toImage().copy(indicator.adjusted(2, 2, -2, -2));
+}
+
+// The colour most of an image shows, as "#rrggbb".
+std::string most_common(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QRgb colour =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    return QColor(colour).name().toStdString();
+}
+
+// Whatever the ground around it (the grey frame of the profile panel, a palette page, a black panel), a check
+// box's box looks as the desktop draws one: light while it can be ticked, greyed while it cannot.
+TEST_F(Semantics, ACheckBoxIsGreyedOnlyWhileDisabled) {
+    const QPalette desktop = QApplication::palette();
+    const std::string light = desktop.color(QPalette::Active, QPalette::Base).name().toStdString();
+    const std::string greyed = desktop.color(QPalette::Disabled, QPalette::Base).name().toStdString();
+    ASSERT_NE(light, greyed);
+    for (const tk::Colorref ground : {kGrey, kPage, kBlack}) {
+        auto* frame = new tk::Panel(&form, "Picture1");
+        frame->move(0, 0, 4575, 1500);
+        frame->set_back_color(ground);
+        auto* own_ground = new tk::CheckBox(frame, "c_preset", "Create an imaging preset");
+        own_ground->set_back_color(ground);
+        auto* plain = new tk::CheckBox(frame, "on_a", "AM");
+        for (tk::CheckBox* box : {own_ground, plain}) {
+            box->move(60, 150, 2400, 255);
+            for (const int value : {0, 1}) {
+                const std::string what = box->name().toStdString() + (value ? " ticked" : " unticked") + " on " +
+                                         tk::to_qcolor(ground).name().toStdString();
+                box->set_value(value);
+                box->set_enabled(true);
+                const QImage enabled = box_of(box);
+                box->set_enabled(false);
+                const QImage disabled = box_of(box);
+                EXPECT_EQ(most_common(enabled), light) << what;
+                EXPECT_EQ(most_common(disabled), greyed) << what;
+            }
+        }
+    }
+}
 
 TEST_F(Semantics, BorderStyleAcceptsOnlyZeroAndOne) {
     auto* pic = new tk::Panel(&form, "tlb_date");
