@@ -400,6 +400,82 @@ TEST_F(FtpPublish, UnsolicitedFloodCannotStretchTheCountdown) {
     win->menu_stop_Click();
 }
 
+// Servers that never answer QUIT, or flood replies instead of their goodbye, and how the FTP log ends after
+// the control has closed the connection on them. The control's reply bound is the real one in these tests,
+// so only the control's own bound on the goodbye can end the waits in time.
+struct NoGoodbye {
+    const char* misbehave;
+    QString trace_end;
+};
+const NoGoodbye kNoGoodbyes[] = {
+    {"quit-silent", "\r\nQUIT\r\nNo reply to QUIT; connection closed.\r\n"},
+    {"quit-flood", "\r\nToo many replies from the server after QUIT; connection closed.\r\n"},
+};
+// Far below one reply bound, with room for a busy machine.
+constexpr qint64 kNoGoodbyeBoundMs = 20000;
+
+// The picture is stored and confirmed before QUIT: Inter-B cycles go on at their interval, every picture
+// stored, with no error.
+TEST_F(FtpPublish, GoodbyeThatNeverComesHoldsNoInterBCycle) {
+    const int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
+    ASSERT_GT(reply_ms, kNoGoodbyeBoundMs);
+    for (const NoGoodbye& c : kNoGoodbyes) {
+        SCOPED_TRACE(c.misbehave);
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options, reply_ms);
+        tk::SystemClock real;  // the interval as the program runs it
+        services.clock = &real;
+        start_run(transfer_mode::inter_b, QStringLiteral("/pub"), 1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int turn = 1; turn <= 2; ++turn) {
+            gif_seed = turn;
+            win->run_turn();
+            EXPECT_TRUE(win->st.run.running) << turn << activity().toStdString();
+            EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path())) << turn;
+            EXPECT_TRUE(win->traceftp->text().endsWith(c.trace_end)) << win->traceftp->text().right(300).toStdString();
+            if (elapsed.elapsed() > kNoGoodbyeBoundMs) {
+                ADD_FAILURE() << "turn " << turn << " ended after " << elapsed.elapsed() << " ms";
+                break;
+            }
+        }
+        EXPECT_EQ(win->st.app.err_count, 0);
+        EXPECT_EQ(server->transcript().count(QStringLiteral("QUIT")), 2);
+        services.clock = &clock;
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
+// Stop closes a kept Inter-A session at once and the control lets the connection go within a few seconds.
+TEST_F(FtpPublish, StopClosesAnInterASessionWhoseGoodbyeNeverComes) {
+    const int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
+    ASSERT_GT(reply_ms, kNoGoodbyeBoundMs);
+    for (const NoGoodbye& c : kNoGoodbyes) {
+        SCOPED_TRACE(c.misbehave);
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options, reply_ms);
+        start_ftp_run(transfer_mode::inter_a);
+        win->run_turn();
+        ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+        EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+        win->menu_stop_Click();
+        EXPECT_TRUE(activity_has(QStringLiteral("SYS: Closing connection.")));
+        EXPECT_TRUE(pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kClosed; },
+                               int(kNoGoodbyeBoundMs)));
+        pump_for(300);  // the trace lines still queued
+        EXPECT_TRUE(win->traceftp->text().endsWith(c.trace_end)) << win->traceftp->text().right(300).toStdString();
+        EXPECT_EQ(server->transcript().back(), QStringLiteral("QUIT"));
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
 // Interrupted transfers of a picture big enough to outlast the socket buffers on a throttled server.
 struct FtpInterrupted : FtpPublish {
     void start_slow(transfer_mode mode) {
