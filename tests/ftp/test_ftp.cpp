@@ -691,8 +691,8 @@ TEST_F(FtpTest, GoodbyeThatNeverComesIsNotAwaited)
          100},
     };
     // The real reply bound: only the control's own bound on the goodbye can end the waits within kBoundMs.
-    const int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
-    ASSERT_GT(reply_ms, kBoundMs);
+    constexpr int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
+    static_assert(reply_ms > kBoundMs);
     const QByteArray bytes = picture_bytes(4000, 51);
     write_local(bytes);
     for (const auto& c : cases) {

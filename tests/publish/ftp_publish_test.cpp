@@ -401,8 +401,7 @@ TEST_F(FtpPublish, UnsolicitedFloodCannotStretchTheCountdown) {
 }
 
 // Servers that never answer QUIT, or flood replies instead of their goodbye, and how the FTP log ends after
-// the control has closed the connection on them. The control's reply bound is the real one in these tests,
-// so only the control's own bound on the goodbye can end the waits in time.
+// the control has closed the connection on them.
 struct NoGoodbye {
     const char* misbehave;
     QString trace_end;
@@ -413,17 +412,23 @@ const NoGoodbye kNoGoodbyes[] = {
 };
 // Far below one reply bound, with room for a busy machine.
 constexpr qint64 kNoGoodbyeBoundMs = 20000;
+static_assert(ftp::FtpOptions{}.reply_timeout_ms > kNoGoodbyeBoundMs);
+
+struct FtpNoGoodbye : FtpPublish {
+    // The control's reply bound is the real one, so only its own bound on the goodbye ends the waits in time.
+    void start(const NoGoodbye& c) {
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options, ftp::FtpOptions{}.reply_timeout_ms);
+    }
+};
 
 // The picture is stored and confirmed before QUIT: Inter-B cycles go on at their interval, every picture
 // stored, with no error.
-TEST_F(FtpPublish, GoodbyeThatNeverComesHoldsNoInterBCycle) {
-    const int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
-    ASSERT_GT(reply_ms, kNoGoodbyeBoundMs);
+TEST_F(FtpNoGoodbye, InterBCyclesKeepTheirInterval) {
     for (const NoGoodbye& c : kNoGoodbyes) {
         SCOPED_TRACE(c.misbehave);
-        FtpServerOptions options;
-        options.misbehave = QString::fromLatin1(c.misbehave);
-        start_server(options, reply_ms);
+        start(c);
         tk::SystemClock real;  // the interval as the program runs it
         services.clock = &real;
         start_run(transfer_mode::inter_b, QStringLiteral("/pub"), 1);
@@ -450,14 +455,10 @@ TEST_F(FtpPublish, GoodbyeThatNeverComesHoldsNoInterBCycle) {
 }
 
 // Stop closes a kept Inter-A session at once and the control lets the connection go within a few seconds.
-TEST_F(FtpPublish, StopClosesAnInterASessionWhoseGoodbyeNeverComes) {
-    const int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
-    ASSERT_GT(reply_ms, kNoGoodbyeBoundMs);
+TEST_F(FtpNoGoodbye, StopClosesAnInterASessionPromptly) {
     for (const NoGoodbye& c : kNoGoodbyes) {
         SCOPED_TRACE(c.misbehave);
-        FtpServerOptions options;
-        options.misbehave = QString::fromLatin1(c.misbehave);
-        start_server(options, reply_ms);
+        start(c);
         start_ftp_run(transfer_mode::inter_a);
         win->run_turn();
         ASSERT_TRUE(win->st.run.running) << activity().toStdString();
