@@ -99,6 +99,9 @@ void FtpClient::set_wait(Wait next)
     case Wait::connection:
         timer_.start(options_.connect_timeout_ms);
         break;
+    case Wait::quit_221:
+        timer_.start(options_.quit_timeout_ms);
+        break;
     case Wait::closed:
     case Wait::login_step:
     case Wait::idle:
@@ -391,6 +394,10 @@ void FtpClient::on_control_ready_read()
             on_idle_flood();
             return;
         }
+        if (wait_ == Wait::quit_221 && ++unasked_lines_ > kMaxClosingLines) {
+            close_without_goodbye(QStringLiteral("Too many replies from the server after QUIT; connection closed."));
+            return;
+        }
         while (raw.endsWith('\n') || raw.endsWith('\r')) raw.chop(1);
         const QString line = QString::fromUtf8(raw);
         post_trace(line);
@@ -427,6 +434,15 @@ void FtpClient::on_idle_flood()
     post_trace(QStringLiteral("Too many replies from the server while idle; connection closed."));
     reader_.reset();
     drop_session_quietly();
+}
+
+// A server that never says goodbye, or talks on instead, would hold the connection (and a SendFileOnce's
+// SendDone) for as long as it likes. Nothing is left to learn from it after QUIT.
+void FtpClient::close_without_goodbye(const QString& why)
+{
+    post_trace(why);
+    reader_.reset();
+    finish_close();
 }
 
 // The control connection failed or ended.
@@ -724,8 +740,8 @@ void FtpClient::on_transfer_stored()
 
 // ---- endings -----------------------------------------------------------------------------------
 
-// Sends QUIT and waits (bounded) for 221 or the end of the stream. Queued commands are dropped and a
-// running transfer is cut off.
+// Sends QUIT and waits, briefly and for a bounded number of lines, for 221 or the end of the stream.
+// Queued commands are dropped and a running transfer is cut off.
 void FtpClient::close_politely()
 {
     queue_.clear();
@@ -768,7 +784,7 @@ void FtpClient::release_sockets()
 void FtpClient::on_timeout()
 {
     if (wait_ == Wait::quit_221) {
-        finish_close();
+        close_without_goodbye(QStringLiteral("No reply to QUIT; connection closed."));
         return;
     }
     post_trace(QStringLiteral("Timed out."));

@@ -1,11 +1,13 @@
 // The real FTP control over Qt Network: one control connection, passive-mode data connections, STOR
-// uploads. Every wait is bounded by a timeout that ends in a SocketError event (60, timed out).
+// uploads. Every wait is bounded by a timeout that ends in a SocketError event (60, timed out), except the
+// wait for the server's goodbye after QUIT: it has a short bound of its own and ends in the close alone.
 //
 // Which event carries what:
 //  - Connected: the greeting of a session opened by Connect (never for SendFileOnce, whose login the
 //    control runs itself);
 //  - TransferDone: PutFile's file was stored (226); SendDone: SendFileOnce's file was stored and its
-//    session closed;
+//    session closed, with the server's 221 or, when that does not come within quit_timeout_ms or
+//    kMaxClosingLines reply lines, without it;
 //  - Error(12003, reply): the server refused CWD, PWD, TYPE, PASV or STOR (or answered EPSV without a
 //    port), or closed the service (421) while a command was running; the session stays open except
 //    after 421;
@@ -43,6 +45,9 @@ struct FtpOptions {
     int connect_timeout_ms = 30000;  // host lookup and opening the control connection
     int reply_timeout_ms = 60000;    // each reply the control waits for, the greeting included
     int data_timeout_ms = 60000;     // opening the data connection, and each stall while sending
+    // The server's goodbye (221) after QUIT. Whatever the session had to do is done or given up by then,
+    // so the connection is closed without it once this passes.
+    int quit_timeout_ms = 3000;
 };
 
 class FtpClient final : public FtpControl {
@@ -51,6 +56,8 @@ class FtpClient final : public FtpControl {
 public:
     // Reply lines an idle session takes before it drops a server that talks without being asked.
     static constexpr int kMaxIdleLines = 100;
+    // Reply lines a session takes after QUIT before it closes without waiting for the goodbye.
+    static constexpr int kMaxClosingLines = 100;
 
     explicit FtpClient(FtpOptions options = {}, QObject* parent = nullptr);
     ~FtpClient() override;
@@ -139,6 +146,7 @@ private:
     void on_control_lost(int code);
     void on_reply_too_long();
     void on_idle_flood();
+    void close_without_goodbye(const QString& why);
     void on_reply(const Reply& reply);
     void on_service_closing(const Reply& reply, bool upload_opening);
     void on_session_gone_at_upload(const QString& why);
@@ -192,7 +200,7 @@ private:
     // for the server's idle timeout.
     bool kept_ = false;
     bool upload_opening_ = false;  // the first command of an upload is out and unanswered
-    int unasked_lines_ = 0;        // reply lines received idle since the last command went out
+    int unasked_lines_ = 0;  // reply lines received idle, or after QUIT, since the last command went out
     std::deque<Command> queue_;
     Command current_{Cmd::quit, {}, {}};
     QTcpSocket* control_ = nullptr;

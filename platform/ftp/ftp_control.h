@@ -103,7 +103,8 @@ public:
     virtual void SendPassword() = 0;  // PASS LoginPassword
     virtual void PutFile() = 0;       // reads LocalFile now, stores it as RemoteFile; TransferDone follows
     virtual void PrintDir() = 0;      // PWD; the folder lands in RemoteDir
-    virtual void Quit() = 0;          // closes the session politely; only Trace lines of it follow
+    virtual void Quit() = 0;          // closes the session politely, in seconds even with no goodbye;
+                                      // only Trace lines of it follow
     virtual void Respond() = 0;       // answer to Query
     virtual void CompleteLogin() = 0; // ends the login steps
     virtual void SendType() = 0;      // TYPE from TransferType, sent once the login has completed

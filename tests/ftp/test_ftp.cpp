@@ -676,6 +676,61 @@ TEST_F(FtpTest, UnsolicitedFloodDropsTheIdleSession)
         << rec.trace.right(300).toStdString();
 }
 
+// A server that never answers QUIT, or floods replies instead of its goodbye: the control closes the
+// connection after a short wait or a bounded number of lines, far inside the reply timeout, and says why in
+// the trace. SendFileOnce's file is stored and its SendDone follows; a kept session's Quit raises nothing.
+TEST_F(FtpTest, GoodbyeThatNeverComesIsNotAwaited)
+{
+    const struct {
+        const char* misbehave;
+        QString trace_end;
+        int flood_lines;  // of "200 Still here <n>" in the trace
+    } cases[] = {
+        {"quit-silent", "QUIT\r\nNo reply to QUIT; connection closed.\r\n", 0},
+        {"quit-flood", "200 Still here 99\r\nToo many replies from the server after QUIT; connection closed.\r\n",
+         100},
+    };
+    // The real reply bound: only the control's own bound on the goodbye can end the waits within kBoundMs.
+    constexpr int reply_ms = ftp::FtpOptions{}.reply_timeout_ms;
+    static_assert(reply_ms > kBoundMs);
+    const QByteArray bytes = picture_bytes(4000, 51);
+    write_local(bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.misbehave);
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options);
+        {
+            auto client = make_client(server_->port(), reply_ms);
+            client->setRemoteDir(QStringLiteral("/pub"));
+            Recorder rec(*client);
+            client->SendFileOnce();
+            EXPECT_TRUE(pump_until([&] { return !rec.events.isEmpty(); }, kBoundMs))
+                << rec.trace.right(300).toStdString();
+            EXPECT_EQ(rec.events, QStringList{"SendDone"});
+            EXPECT_EQ(client->ConnectionState(), ftp::state::kClosed);
+            EXPECT_EQ(server_->stored("pub/" + kFile), bytes);
+            EXPECT_EQ(server_->transcript().last(), QStringLiteral("QUIT"));
+            EXPECT_TRUE(rec.trace.endsWith(c.trace_end)) << rec.trace.right(300).toStdString();
+            EXPECT_EQ(rec.trace.count(QStringLiteral("200 Still here ")), c.flood_lines);
+            expect_quiet(rec);
+        }
+        {
+            auto client = make_client(server_->port(), reply_ms);
+            Recorder rec(*client);
+            connect_and_login(*client, QStringLiteral("/pub"));
+            ASSERT_EQ(client->ConnectionState(), ftp::state::kIdle) << rec.trace.toStdString();
+            client->Quit();
+            EXPECT_EQ(client->ConnectionState(), ftp::state::kClosing);
+            EXPECT_TRUE(wait_state(*client, ftp::state::kClosed)) << rec.trace.right(300).toStdString();
+            pump_for(kQuietMs);  // the trace lines still queued
+            EXPECT_TRUE(rec.trace.endsWith(c.trace_end)) << rec.trace.right(300).toStdString();
+            EXPECT_EQ(rec.events, QStringList{"Connected"});
+        }
+        server_->stop();
+    }
+}
+
 // Transfers slow enough to be interrupted: big enough to outlast the socket buffers, throttled by the
 // server.
 class FtpSlowTransfer : public FtpTest {

@@ -400,6 +400,83 @@ TEST_F(FtpPublish, UnsolicitedFloodCannotStretchTheCountdown) {
     win->menu_stop_Click();
 }
 
+// Servers that never answer QUIT, or flood replies instead of their goodbye, and how the FTP log ends after
+// the control has closed the connection on them.
+struct NoGoodbye {
+    const char* misbehave;
+    QString trace_end;
+};
+const NoGoodbye kNoGoodbyes[] = {
+    {"quit-silent", "\r\nQUIT\r\nNo reply to QUIT; connection closed.\r\n"},
+    {"quit-flood", "\r\nToo many replies from the server after QUIT; connection closed.\r\n"},
+};
+// Far below one reply bound, with room for a busy machine.
+constexpr qint64 kNoGoodbyeBoundMs = 20000;
+static_assert(ftp::FtpOptions{}.reply_timeout_ms > kNoGoodbyeBoundMs);
+
+struct FtpNoGoodbye : FtpPublish {
+    // The control's reply bound is the real one, so only its own bound on the goodbye ends the waits in time.
+    void start(const NoGoodbye& c) {
+        FtpServerOptions options;
+        options.misbehave = QString::fromLatin1(c.misbehave);
+        start_server(options, ftp::FtpOptions{}.reply_timeout_ms);
+    }
+};
+
+// The picture is stored and confirmed before QUIT: Inter-B cycles go on at their interval, every picture
+// stored, with no error.
+TEST_F(FtpNoGoodbye, InterBCyclesKeepTheirInterval) {
+    for (const NoGoodbye& c : kNoGoodbyes) {
+        SCOPED_TRACE(c.misbehave);
+        start(c);
+        tk::SystemClock real;  // the interval as the program runs it
+        services.clock = &real;
+        start_run(transfer_mode::inter_b, QStringLiteral("/pub"), 1);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int turn = 1; turn <= 2; ++turn) {
+            gif_seed = turn;
+            win->run_turn();
+            EXPECT_TRUE(win->st.run.running) << turn << activity().toStdString();
+            EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path())) << turn;
+            EXPECT_TRUE(win->traceftp->text().endsWith(c.trace_end)) << win->traceftp->text().right(300).toStdString();
+            if (elapsed.elapsed() > kNoGoodbyeBoundMs) {
+                ADD_FAILURE() << "turn " << turn << " ended after " << elapsed.elapsed() << " ms";
+                break;
+            }
+        }
+        EXPECT_EQ(win->st.app.err_count, 0);
+        EXPECT_EQ(server->transcript().count(QStringLiteral("QUIT")), 2);
+        services.clock = &clock;
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
+// Stop closes a kept Inter-A session at once and the control lets the connection go within a few seconds.
+TEST_F(FtpNoGoodbye, StopClosesAnInterASessionPromptly) {
+    for (const NoGoodbye& c : kNoGoodbyes) {
+        SCOPED_TRACE(c.misbehave);
+        start(c);
+        start_ftp_run(transfer_mode::inter_a);
+        win->run_turn();
+        ASSERT_TRUE(win->st.run.running) << activity().toStdString();
+        EXPECT_EQ(server->stored("pub/VELCAP01.GIF"), read_file(gif_path()));
+        win->menu_stop_Click();
+        EXPECT_TRUE(activity_has(QStringLiteral("SYS: Closing connection.")));
+        EXPECT_TRUE(pump_until([&] { return win->FTP()->ConnectionState() == ftp::state::kClosed; },
+                               int(kNoGoodbyeBoundMs)));
+        pump_for(300);  // the trace lines still queued
+        EXPECT_TRUE(win->traceftp->text().endsWith(c.trace_end)) << win->traceftp->text().right(300).toStdString();
+        EXPECT_EQ(server->transcript().back(), QStringLiteral("QUIT"));
+        expect_quiet();
+        win.reset();
+        ftp_client.reset();
+        server.reset();
+    }
+}
+
 // Interrupted transfers of a picture big enough to outlast the socket buffers on a throttled server.
 struct FtpInterrupted : FtpPublish {
     void start_slow(transfer_mode mode) {

@@ -38,6 +38,8 @@ MISBEHAVIOUR = {
                      " in --fault-at",
     "idle-flood": "after a session's first confirmed upload, sends short unsolicited replies for as long as the"
                   " connection lasts",
+    "quit-silent": "takes QUIT and never answers it; the connection stays open",
+    "quit-flood": "answers QUIT with short replies, never 221, for as long as the connection lasts",
 }
 
 FLOOD_BATCH = 64  # lines handed to the socket per producer call
@@ -99,16 +101,24 @@ class TranscriptHandler(FTPHandler):
         super().respond(resp, logfun)
         if self.misbehave == "idle-flood" and resp.startswith("226 Transfer") and not self.flooding:
             self.flooding = True
-            self._flood_lines()
+            self._flood_lines(b"200 Idle")
 
-    # Short replies nobody asked for, as fast as the peer reads them.
-    def _flood_lines(self):
+    # Short replies nobody asked for ("<text> <n>"), as fast as the peer reads them.
+    def _flood_lines(self, text):
         def batches():
             n = 0
             while self.connected:
-                yield b"".join(b"200 Idle %d\r\n" % (n + i) for i in range(FLOOD_BATCH))
+                yield b"".join(b"%s %d\r\n" % (text, n + i) for i in range(FLOOD_BATCH))
                 n += FLOOD_BATCH
         self.push_with_producer(_Producer(batches()))
+
+    def ftp_QUIT(self, line):
+        if self.misbehave == "quit-silent":
+            return
+        if self.misbehave == "quit-flood":
+            self._flood_lines(b"200 Still here")
+            return
+        return super().ftp_QUIT(line)
 
     # A passive-mode command counted in --fault-at meets the scripted end of the session: the server's
     # idle timeout crossing the client's next upload.
