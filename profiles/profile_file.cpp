@@ -276,7 +276,8 @@ QString first_field(const QString& path) {
 
 // ---- the layout ----------------------------------------------------------------------------------------
 
-ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out) {
+ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                         QString* password_problem) {
     if (bytes.contains('\0'))
         return ReadResult::bad_content;  // no text file holds NUL
     Reader r(decode_text(bytes));
@@ -334,21 +335,29 @@ ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* seale
     if (!r.finished())
         return ReadResult::bad_content;
 
+    ReadResult result = ReadResult::ok;
     if (kind == Kind::profile && seal::looks_sealed(password_line)) {
-        if (!sealer || !sealer->unseal(password_line, &d.password))
-            return ReadResult::bad_password;
+        // Only the password is lost: the line stands alone and every other value passed. A malformed line counts
+        // as one that does not open, since the cipher cannot tell an altered line from another key's either.
+        if (!sealer || !sealer->unseal(password_line, &d.password)) {
+            d.password.clear();
+            if (password_problem)
+                *password_problem = sealer ? sealer->failure() : QStringLiteral("no sealing service");
+            result = ReadResult::ok_without_password;
+        }
     } else {
         d.password = password_line;
     }
     *out = std::move(d);
-    return ReadResult::ok;
+    return result;
 }
 
-ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out) {
+ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                        QString* password_problem) {
     QByteArray bytes;
     if (!read_small_file(path, &bytes))
         return ReadResult::unreadable;
-    return parse_profile(bytes, kind, sealer, out);
+    return parse_profile(bytes, kind, sealer, out, password_problem);
 }
 
 QString text_form(const QString& value) {

@@ -105,12 +105,17 @@ struct ProfileData {
     bool operator==(const ProfileData&) const = default;
 };
 
-enum class ReadResult { ok, unreadable, bad_content, bad_password };
+// ok_without_password: every value passed, but the profile's sealed password does not open here (another user's
+// or a replaced key, an unusable key file, a malformed line); the password is left empty.
+enum class ReadResult { ok, ok_without_password, unreadable, bad_content };
 
 // Reads and checks the whole file: layout and field widths, Booleans, slider ranges, button states, the
-// "*" lines, nothing but empty lines after the last value, and (for a profile) the password.
-ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out);
-ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out);
+// "*" lines, nothing but empty lines after the last value; then unseals a profile's password, and when that
+// fails says why in `password_problem` (never a secret).
+ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                         QString* password_problem = nullptr);
+ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                        QString* password_problem = nullptr);
 
 // The file's text (CR LF line ends). A profile's password is sealed. Refused, with the reason in `error` (which
 // names the value but never holds it): a value that the reading rule would take back otherwise

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{"LaterTextLineStartingWithStar", 64, "*", ReadResult::bad_content},
         Mutation{"CommaInAnFtpField", 2, "ftp.a,b", ReadResult::bad_content},
         Mutation{"CommaInAFontBeforeTheText", 31, "Arial, Bold", ReadResult::bad_content},
-        Mutation{"DamagedSealedPassword", 5, "VPS1:zz", ReadResult::bad_password},
+        Mutation{"MalformedSealedPasswordLosesOnlyThePassword", 5, "VPS1:zz", ReadResult::ok_without_password},
         Mutation{"ClearPasswordOfAnOlderFile", 5, "0123", ReadResult::ok},
         Mutation{"TrailingValueAfterTheLast", 78, " 359 ,1", ReadResult::bad_content}),
     [](const ::testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
@@ -277,10 +277,18 @@ TEST(ProfileFile, SealedPasswordOnlyForProfiles) {
     QByteArray bytes = format(d);
     seal::FakeSealer refusing;
     refusing.fail_unseal = true;
-    ProfileData back;
-    EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, &refusing, &back), ReadResult::bad_password);
-    EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, nullptr, &back), ReadResult::bad_password);
+    ProfileData without = d;
+    without.password.clear();
+    // A password that does not open here costs only the password, and says why.
+    for (seal::Sealer* sealer : {static_cast<seal::Sealer*>(&refusing), static_cast<seal::Sealer*>(nullptr)}) {
+        ProfileData back;
+        QString why;
+        EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, sealer, &back, &why), ReadResult::ok_without_password);
+        EXPECT_EQ(back, without);
+        EXPECT_EQ(why, sealer ? "unsealing is switched off for the test" : "no sealing service");
+    }
     // A preset never needs the key: its password line is ignored.
+    ProfileData back;
     EXPECT_EQ(profiles::parse_profile(bytes, Kind::preset, &refusing, &back), ReadResult::ok);
     // No sealing, no profile: never a clear-text fallback.
     seal::FakeSealer failing;
