@@ -119,7 +119,8 @@ ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, Pr
 
 // The file's text (CR LF line ends). A profile's password is sealed. Refused, with the reason in `error` (which
 // names the value but never holds it): a value that the reading rule would take back otherwise
-// (unwritable_reason), a later stamp text line that would end the text early, a password that cannot be sealed.
+// (unwritable_reason), a later stamp text line that would end the text early, a password that cannot be sealed,
+// a file bigger than the readers take (naming the value that takes the most room).
 bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out,
                     QString* error = nullptr);
 
@@ -133,7 +134,8 @@ QString integer_form(std::int64_t value);
 // The rename's store: every field of the file, as written, at most `limit`; false when unreadable or longer.
 bool read_raw_fields(const QString& path, int limit, std::vector<Field>* fields);
 // The file with a new description: line 1 the description, then each later field on a line of its own. Refused,
-// with the reason in `error`, when the description would not read back (unwritable_reason).
+// with the reason in `error`, when the description would not read back (unwritable_reason) or the file would be
+// bigger than the readers take.
 bool format_renamed(const QString& description, const std::vector<Field>& fields, QByteArray* out,
                     QString* error = nullptr);
 

@@ -382,6 +382,42 @@ TEST(ProfileFile, PresetChecksOnlyWhatItWritesAndSealingFailureSaysWhy) {
     EXPECT_EQ(error, "the password cannot be sealed: sealing is switched off for the test");
 }
 
+// A file bigger than the readers take is refused, naming the value that takes the most room; one of exactly that
+// size is written and reads back.
+TEST(ProfileFile, NoFileBiggerThanTheReadersTake) {
+    const auto written_size = [](const ProfileData& d, Kind kind) { return format(d, kind).size(); };
+    for (const Kind kind : {Kind::profile, Kind::preset}) {
+        ProfileData d = sample();
+        d.stamp_text = "x";
+        const qsizetype rest = written_size(d, kind) - 1;
+        d.stamp_text = QString(profiles::kMaxFileBytes - rest, QLatin1Char('x'));
+        seal::FakeSealer sealer;
+        QByteArray out;
+        QString error;
+        ASSERT_TRUE(profiles::format_profile(d, kind, &sealer, &out, &error)) << error.toStdString();
+        EXPECT_EQ(out.size(), profiles::kMaxFileBytes);
+        ProfileData back;
+        EXPECT_EQ(parse(out, &back, kind), ReadResult::ok);
+        EXPECT_EQ(back.stamp_text, d.stamp_text);
+
+        const std::pair<std::function<void(ProfileData&)>, const char*> cases[] = {
+            {[](ProfileData& v) { v.stamp_text += "x"; }, "the stamp text"},
+            {[](ProfileData& v) { v.description = QString(profiles::kMaxFileBytes, 'd'); }, "the description"},
+            {[](ProfileData& v) { v.fonts[1].name = QString(profiles::kMaxFileBytes, 'f'); }, "the date stamp's font"},
+        };
+        for (const auto& [spoil, what] : cases) {
+            if (kind == Kind::preset && what != cases[0].second)
+                continue;  // the same naming as for a profile
+            ProfileData big = d;
+            spoil(big);
+            out.clear();
+            EXPECT_FALSE(profiles::format_profile(big, kind, &sealer, &out, &error)) << what;
+            EXPECT_TRUE(out.isEmpty());
+            EXPECT_EQ(error, QString(what) + " makes the file too big to load (more than 1048576 bytes)");
+        }
+    }
+}
+
 // ---- files on disk ---------------------------------------------------------------------------------------
 
 struct ProfileDisk : ::testing::Test {
@@ -509,6 +545,23 @@ TEST_F(ProfileDisk, RenameRefusesADescriptionThatWouldNotReadBack) {
     EXPECT_EQ(error, "the new description holds a line break");
     EXPECT_FALSE(profiles::format_renamed("\"Quoted\" name", fields, &out, &error));
     EXPECT_EQ(error, "the new description begins with a double quote");
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(ProfileDisk, RenameRefusesAFileBiggerThanTheReadersTake) {
+    ProfileData d = sample();
+    d.stamp_text = QString(profiles::kMaxFileBytes - 700, QLatin1Char('x'));
+    put("x.VLS", format(d, Kind::preset));
+    const qsizetype room = profiles::kMaxFileBytes - get("x.VLS").size() + QString("Lobby camera").size();
+    std::vector<profiles::Field> fields;
+    ASSERT_TRUE(profiles::read_raw_fields(path("x.VLS"), profiles::kRenameFieldLimit, &fields));
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(profiles::format_renamed(QString(room, 'n'), fields, &out, &error));
+    EXPECT_EQ(out.size(), profiles::kMaxFileBytes);
+    out.clear();
+    EXPECT_FALSE(profiles::format_renamed(QString(room + 1, 'n'), fields, &out, &error));
+    EXPECT_EQ(error, "the renamed file would be too big to load (more than 1048576 bytes)");
     EXPECT_TRUE(out.isEmpty());
 }
 

@@ -470,6 +470,16 @@ TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
     EXPECT_FALSE(QFile::exists(folder.filePath("Z.VLP")));
 }
 
+// A stamp text of lines of 1000 characters and a shorter last one that takes `bytes` bytes of a file, its line
+// ends included.
+QString text_of_bytes(qsizetype bytes) {
+    const QString line(1000, QLatin1Char('x'));
+    QString text;
+    for (; bytes > 1002 + 3; bytes -= 1002)
+        text += line + "\r\n";
+    return text + QString(bytes - 2, QLatin1Char('y'));
+}
+
 struct Unsaved {
     const char* name;
     std::function<void(ProfilesFixture&)> spoil;  // after a good W.VLP and W.VLS were saved
@@ -523,8 +533,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(chmod(QFile::encodeName(f.folder.filePath("key/velpro/seal.key")).constData(), 0644), 0);
                 },
                 nullptr,
-                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"}),
+                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"},
+        Unsaved{"ProfileBeyondWhatTheReaderTakes",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text(text_of_bytes(profiles::kMaxFileBytes)); },
+                nullptr, "the stamp text makes the file too big to load (more than 1048576 bytes)"},
+        Unsaved{"PresetBeyondWhatTheReaderTakes",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text(text_of_bytes(profiles::kMaxFileBytes)); },
+                "Big", "the stamp text makes the file too big to load (more than 1048576 bytes)"}),
     [](const ::testing::TestParamInfo<Unsaved>& info) { return std::string(info.param.name); });
+
+// A file of exactly the size the reader takes saves and loads back; one byte more is refused (above).
+TEST_F(ProfilesUi, AFileAtTheReadersLimitSavesAndLoadsBack) {
+    for (const bool preset : {false, true}) {
+        const QString name = preset ? "L.VLS" : "L.VLP";
+        const auto save = [&] {
+            if (preset)
+                win->write_preset("L.VLP", "Limit");
+            else
+                win->write_profile("L.VLP");
+        };
+        win->profile_name->set_text("Limit");
+        win->toolbar->s_txt->set_text("x");
+        save();
+        const qsizetype rest = file(name).size() - 3;  // the file without its text line "x"
+        const QString text = text_of_bytes(profiles::kMaxFileBytes - rest);
+        win->toolbar->s_txt->set_text(text);
+        save();
+        EXPECT_TRUE(activity().endsWith(preset ? "USR: Preset saved ok" : "USR: Profile saved ok"));
+        EXPECT_EQ(file(name).size(), profiles::kMaxFileBytes);
+        win->toolbar->s_txt->set_text("other");
+        if (preset)
+            win->load_preset(name);
+        else
+            win->load_profile(name);
+        EXPECT_TRUE(activity().endsWith(preset ? "USR: Preset loaded ok" : "USR: Profile loaded ok"));
+        EXPECT_TRUE(win->toolbar->s_txt->text() == text);
+    }
+}
 
 // ---- panels ----------------------------------------------------------------------------------------------
 
