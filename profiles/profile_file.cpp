@@ -276,7 +276,8 @@ QString first_field(const QString& path) {
 
 // ---- the layout ----------------------------------------------------------------------------------------
 
-ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out) {
+ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                         QString* password_problem) {
     if (bytes.contains('\0'))
         return ReadResult::bad_content;  // no text file holds NUL
     Reader r(decode_text(bytes));
@@ -334,21 +335,29 @@ ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* seale
     if (!r.finished())
         return ReadResult::bad_content;
 
+    ReadResult result = ReadResult::ok;
     if (kind == Kind::profile && seal::looks_sealed(password_line)) {
-        if (!sealer || !sealer->unseal(password_line, &d.password))
-            return ReadResult::bad_password;
+        // Only the password is lost: the line stands alone and every other value passed. A malformed line counts
+        // as one that does not open, since the cipher cannot tell an altered line from another key's either.
+        if (!sealer || !sealer->unseal(password_line, &d.password)) {
+            d.password.clear();
+            if (password_problem)
+                *password_problem = sealer ? sealer->failure() : QStringLiteral("no sealing service");
+            result = ReadResult::ok_without_password;
+        }
     } else {
         d.password = password_line;
     }
     *out = std::move(d);
-    return ReadResult::ok;
+    return result;
 }
 
-ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out) {
+ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                        QString* password_problem) {
     QByteArray bytes;
     if (!read_small_file(path, &bytes))
         return ReadResult::unreadable;
-    return parse_profile(bytes, kind, sealer, out);
+    return parse_profile(bytes, kind, sealer, out, password_problem);
 }
 
 QString text_form(const QString& value) {
@@ -384,6 +393,48 @@ QStringList stamp_lines(const QString& stamp_text) {
     return (stamp_text.isEmpty() ? QStringLiteral(" ") : stamp_text).split(line_break);
 }
 
+struct NamedText {
+    QString what;  // as the error log names it
+    const QString* value;
+};
+
+// The text values a file of `kind` takes from the settings, but for the stamp text and the password.
+std::vector<NamedText> text_values(const ProfileData& d, Kind kind) {
+    std::vector<NamedText> out{{QStringLiteral("the description"), &d.description}};
+    if (kind == Kind::profile) {
+        out.push_back({QStringLiteral("the FTP server"), &d.hostaddr});
+        out.push_back({QStringLiteral("the file path"), &d.destpath});
+        out.push_back({QStringLiteral("the user name"), &d.username});
+    }
+    static const char* const kStamps[kStampCount] = {"time", "date", "time-and-date", "text", "frame-number"};
+    for (int i = 0; i < kStampCount; ++i) {
+        const StampFont& f = d.fonts[std::size_t(i)];
+        const QString what = QStringLiteral("the %1 stamp's font").arg(QLatin1String(kStamps[i]));
+        for (const QString* v : {&f.name, &f.size, &f.bold, &f.italic})
+            out.push_back({what, v});
+    }
+    return out;
+}
+
+// The value that takes the most room in the file.
+QString largest_value(const ProfileData& d, Kind kind, const QString& password_line) {
+    QString what = QStringLiteral("the stamp text");
+    qsizetype most = d.stamp_text.toUtf8().size();
+    std::vector<NamedText> values = text_values(d, kind);
+    if (kind == Kind::profile)
+        values.push_back({QStringLiteral("the password"), &password_line});
+    for (const NamedText& t : values)
+        if (const qsizetype size = t.value->toUtf8().size(); size > most) {
+            most = size;
+            what = t.what;
+        }
+    return what;
+}
+
+QString too_big() {
+    return QStringLiteral("too big to load (more than %1 bytes)").arg(kMaxFileBytes);
+}
+
 // "" when every text value of the file reads back as written; else which one and why.
 QString unwritable_value(const ProfileData& d, Kind kind) {
     QString error;
@@ -392,18 +443,8 @@ QString unwritable_value(const ProfileData& d, Kind kind) {
         if (!why.isEmpty())
             error = what + QLatin1Char(' ') + why;
     };
-    check(QStringLiteral("the description"), d.description);
-    if (kind == Kind::profile) {
-        check(QStringLiteral("the FTP server"), d.hostaddr);
-        check(QStringLiteral("the file path"), d.destpath);
-        check(QStringLiteral("the user name"), d.username);
-    }
-    static const char* const kStamps[kStampCount] = {"time", "date", "time-and-date", "text", "frame-number"};
-    for (int i = 0; i < kStampCount; ++i) {
-        const StampFont& f = d.fonts[std::size_t(i)];
-        for (const QString* v : {&f.name, &f.size, &f.bold, &f.italic})
-            check(QStringLiteral("the %1 stamp's font").arg(QLatin1String(kStamps[i])), *v);
-    }
+    for (const NamedText& t : text_values(d, kind))
+        check(t.what, *t.value);
     const QStringList lines = stamp_lines(d.stamp_text);
     for (qsizetype i = 0; i < lines.size() && error.isEmpty(); ++i) {
         const QString what = QStringLiteral("line %1 of the stamp text").arg(i + 1);
@@ -490,7 +531,11 @@ bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByte
         add_line(s, profile ? boolean_form(mode) : integer_form(0));
     for (std::int16_t rot : d.rotations)
         add_line(s, integer_form(rot));
-    *out = s.toUtf8();
+    QByteArray bytes = s.toUtf8();
+    // The readers refuse a bigger file whole: it would be listed blank and never load.
+    if (bytes.size() > kMaxFileBytes)
+        return refuse(largest_value(d, kind, password_line) + QStringLiteral(" makes the file ") + too_big());
+    *out = std::move(bytes);
     return true;
 }
 
@@ -522,7 +567,13 @@ bool format_renamed(const QString& description, const std::vector<Field>& fields
     add_line(s, text_form(description));
     for (std::size_t i = 1; i < fields.size(); ++i)
         add_line(s, fields[i].raw);
-    *out = s.toUtf8();
+    QByteArray bytes = s.toUtf8();
+    if (bytes.size() > kMaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("the renamed file would be ") + too_big();
+        return false;
+    }
+    *out = std::move(bytes);
     return true;
 }
 

@@ -105,16 +105,22 @@ struct ProfileData {
     bool operator==(const ProfileData&) const = default;
 };
 
-enum class ReadResult { ok, unreadable, bad_content, bad_password };
+// ok_without_password: every value passed, but the profile's sealed password does not open here (another user's
+// or a replaced key, an unusable key file, a malformed line); the password is left empty.
+enum class ReadResult { ok, ok_without_password, unreadable, bad_content };
 
 // Reads and checks the whole file: layout and field widths, Booleans, slider ranges, button states, the
-// "*" lines, nothing but empty lines after the last value, and (for a profile) the password.
-ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out);
-ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out);
+// "*" lines, nothing but empty lines after the last value; then unseals a profile's password, and when that
+// fails says why in `password_problem` (never a secret).
+ReadResult parse_profile(const QByteArray& bytes, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                         QString* password_problem = nullptr);
+ReadResult read_profile(const QString& path, Kind kind, seal::Sealer* sealer, ProfileData* out,
+                        QString* password_problem = nullptr);
 
 // The file's text (CR LF line ends). A profile's password is sealed. Refused, with the reason in `error` (which
 // names the value but never holds it): a value that the reading rule would take back otherwise
-// (unwritable_reason), a later stamp text line that would end the text early, a password that cannot be sealed.
+// (unwritable_reason), a later stamp text line that would end the text early, a password that cannot be sealed,
+// a file bigger than the readers take (naming the value that takes the most room).
 bool format_profile(const ProfileData& d, Kind kind, seal::Sealer* sealer, QByteArray* out,
                     QString* error = nullptr);
 
@@ -128,7 +134,8 @@ QString integer_form(std::int64_t value);
 // The rename's store: every field of the file, as written, at most `limit`; false when unreadable or longer.
 bool read_raw_fields(const QString& path, int limit, std::vector<Field>* fields);
 // The file with a new description: line 1 the description, then each later field on a line of its own. Refused,
-// with the reason in `error`, when the description would not read back (unwritable_reason).
+// with the reason in `error`, when the description would not read back (unwritable_reason) or the file would be
+// bigger than the readers take.
 bool format_renamed(const QString& description, const std::vector<Field>& fields, QByteArray* out,
                     QString* error = nullptr);
 

@@ -241,9 +241,12 @@ void load_file(velmira& w, Kind kind, const QString& name) {
                                    QString::fromLatin1(k.title));
     };
     ProfileData d;
-    // Nothing is applied unless the whole file passes.
-    if (profiles::read_profile(w.st.app.app_path + name.trimmed(), kind, w.services.sealer, &d) !=
-        profiles::ReadResult::ok) {
+    const QString path = w.st.app.app_path + name.trimmed();
+    QString password_problem;
+    // Nothing is applied unless the whole file passes; a password that does not open here is the one loss a
+    // profile survives (another user's, or sealed before this user's key was replaced).
+    const profiles::ReadResult read = profiles::read_profile(path, kind, w.services.sealer, &d, &password_problem);
+    if (read != profiles::ReadResult::ok && read != profiles::ReadResult::ok_without_password) {
         fail();
         return;
     }
@@ -253,6 +256,8 @@ void load_file(velmira& w, Kind kind, const QString& name) {
         fail();  // a control refused a value the checks let through
         return;
     }
+    if (read == profiles::ReadResult::ok_without_password)
+        w.log_error(QStringLiteral("Loaded ") + path + QStringLiteral(" without its password: ") + password_problem);
     w.statusupd(QString::fromLatin1(k.loaded));
 }
 

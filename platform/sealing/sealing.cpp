@@ -24,6 +24,8 @@ constexpr std::size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 // Binds the ciphertext to this line format.
 constexpr unsigned char kAssociated[] = {'V', 'P', 'S', '1'};
 constexpr int kBase64 = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+// Not a line seal() writes: wrong prefix, not base64, or too short for a nonce and a tag.
+constexpr const char* kMalformed = "the sealed line is malformed";
 
 bool sodium_ready() {
     static const bool ready = sodium_init() >= 0;
@@ -42,7 +44,7 @@ std::string mode_text(mode_t mode) {
 std::string folder_problem(const std::string& folder) {
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0)
-        return "the key folder " + folder + " cannot be read: " + error_text();
+        return "the key folder " + folder + (errno == ENOENT ? " does not exist" : " cannot be read: " + error_text());
     if (!S_ISDIR(st.st_mode))
         return "the key folder " + folder + " is not a folder";
     if (st.st_uid != geteuid())
@@ -80,7 +82,13 @@ KeyRead read_key(const std::string& file, unsigned char out[kKeyBytes], std::str
     const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const bool missing = errno == ENOENT;
-        *why = "the key file " + file + (missing ? " does not exist" : " cannot be opened: " + error_text());
+        struct stat st {};
+        if (missing)
+            *why = "the key file " + file + " does not exist";
+        else if (errno == ELOOP && lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            *why = "the key file " + file + " is a symbolic link";
+        else
+            *why = "the key file " + file + " cannot be opened: " + error_text();
         return missing ? KeyRead::missing : KeyRead::refused;
     }
     struct stat st {};
@@ -188,8 +196,7 @@ bool SodiumSealer::seal(const QString& clear, QString* sealed) {
 }
 
 bool SodiumSealer::unseal(const QString& sealed, QString* clear) {
-    static const QString kDamaged = QStringLiteral("the sealed line is damaged or was sealed with another key");
-    failure_ = kDamaged;
+    failure_ = QLatin1String(kMalformed);
     if (!looks_sealed(sealed))
         return false;
     const QByteArray text = sealed.mid(int(std::char_traits<char>::length(kSealedPrefix))).toLatin1();
@@ -210,7 +217,10 @@ bool SodiumSealer::unseal(const QString& sealed, QString* clear) {
                                                               kAssociated, sizeof kAssociated, box.data(), k);
     sodium_memzero(k, sizeof k);
     if (rc != 0) {
-        failure_ = kDamaged;
+        // The cipher cannot tell another key from a changed line.
+        failure_ = QStringLiteral("the sealed line does not open with the key file %1: it was sealed by another user "
+                                  "or with another key, or altered")
+                       .arg(QString::fromStdString(key_file_));
         return false;
     }
     const QByteArray bytes(reinterpret_cast<const char*>(plain.data()), qsizetype(plain_len));
@@ -241,13 +251,19 @@ bool FakeSealer::seal(const QString& clear, QString* sealed) {
 }
 
 bool FakeSealer::unseal(const QString& sealed, QString* clear) {
-    if (fail_unseal || !looks_sealed(sealed))
+    failure_ = QLatin1String(kMalformed);
+    if (fail_unseal) {
+        failure_ = QStringLiteral("unsealing is switched off for the test");
+        return false;
+    }
+    if (!looks_sealed(sealed))
         return false;
     const QByteArray hex = sealed.mid(5).toLatin1();
     for (char c : hex)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     *clear = QString::fromUtf8(QByteArray::fromHex(hex));
+    failure_.clear();
     return true;
 }
 

@@ -19,10 +19,11 @@ public:
     virtual ~Sealer() = default;
     // The sealed line, or false (key unusable, out of memory): the caller must not fall back to clear text.
     virtual bool seal(const QString& clear, QString* sealed) = 0;
-    // The clear text of a sealed line; false when the line is damaged or was sealed with another key.
+    // The clear text of a sealed line; false when the line is malformed, does not open with this key (another
+    // user's, a replaced key, an altered line) or the key is unusable.
     virtual bool unseal(const QString& sealed, QString* clear) = 0;
-    // Why the last seal or unseal failed, for the error log: names the key file and what is wrong with it,
-    // never a key or a password.
+    // Why the last seal or unseal failed, for the error log: which of those, naming the key file and what is
+    // wrong with it, never a key, a sealed line or a password.
     const QString& failure() const { return failure_; }
 
 protected:

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{"LaterTextLineStartingWithStar", 64, "*", ReadResult::bad_content},
         Mutation{"CommaInAnFtpField", 2, "ftp.a,b", ReadResult::bad_content},
         Mutation{"CommaInAFontBeforeTheText", 31, "Arial, Bold", ReadResult::bad_content},
-        Mutation{"DamagedSealedPassword", 5, "VPS1:zz", ReadResult::bad_password},
+        Mutation{"MalformedSealedPasswordLosesOnlyThePassword", 5, "VPS1:zz", ReadResult::ok_without_password},
         Mutation{"ClearPasswordOfAnOlderFile", 5, "0123", ReadResult::ok},
         Mutation{"TrailingValueAfterTheLast", 78, " 359 ,1", ReadResult::bad_content}),
     [](const ::testing::TestParamInfo<Mutation>& info) { return std::string(info.param.name); });
@@ -277,10 +277,18 @@ TEST(ProfileFile, SealedPasswordOnlyForProfiles) {
     QByteArray bytes = format(d);
     seal::FakeSealer refusing;
     refusing.fail_unseal = true;
-    ProfileData back;
-    EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, &refusing, &back), ReadResult::bad_password);
-    EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, nullptr, &back), ReadResult::bad_password);
+    ProfileData without = d;
+    without.password.clear();
+    // A password that does not open here costs only the password, and says why.
+    for (seal::Sealer* sealer : {static_cast<seal::Sealer*>(&refusing), static_cast<seal::Sealer*>(nullptr)}) {
+        ProfileData back;
+        QString why;
+        EXPECT_EQ(profiles::parse_profile(bytes, Kind::profile, sealer, &back, &why), ReadResult::ok_without_password);
+        EXPECT_EQ(back, without);
+        EXPECT_EQ(why, sealer ? "unsealing is switched off for the test" : "no sealing service");
+    }
     // A preset never needs the key: its password line is ignored.
+    ProfileData back;
     EXPECT_EQ(profiles::parse_profile(bytes, Kind::preset, &refusing, &back), ReadResult::ok);
     // No sealing, no profile: never a clear-text fallback.
     seal::FakeSealer failing;
@@ -372,6 +380,42 @@ TEST(ProfileFile, PresetChecksOnlyWhatItWritesAndSealingFailureSaysWhy) {
     sealer.fail_seal = true;
     EXPECT_FALSE(profiles::format_profile(sample(), Kind::profile, &sealer, &out, &error));
     EXPECT_EQ(error, "the password cannot be sealed: sealing is switched off for the test");
+}
+
+// A file bigger than the readers take is refused, naming the value that takes the most room; one of exactly that
+// size is written and reads back.
+TEST(ProfileFile, NoFileBiggerThanTheReadersTake) {
+    const auto written_size = [](const ProfileData& d, Kind kind) { return format(d, kind).size(); };
+    for (const Kind kind : {Kind::profile, Kind::preset}) {
+        ProfileData d = sample();
+        d.stamp_text = "x";
+        const qsizetype rest = written_size(d, kind) - 1;
+        d.stamp_text = QString(profiles::kMaxFileBytes - rest, QLatin1Char('x'));
+        seal::FakeSealer sealer;
+        QByteArray out;
+        QString error;
+        ASSERT_TRUE(profiles::format_profile(d, kind, &sealer, &out, &error)) << error.toStdString();
+        EXPECT_EQ(out.size(), profiles::kMaxFileBytes);
+        ProfileData back;
+        EXPECT_EQ(parse(out, &back, kind), ReadResult::ok);
+        EXPECT_EQ(back.stamp_text, d.stamp_text);
+
+        const std::pair<std::function<void(ProfileData&)>, const char*> cases[] = {
+            {[](ProfileData& v) { v.stamp_text += "x"; }, "the stamp text"},
+            {[](ProfileData& v) { v.description = QString(profiles::kMaxFileBytes, 'd'); }, "the description"},
+            {[](ProfileData& v) { v.fonts[1].name = QString(profiles::kMaxFileBytes, 'f'); }, "the date stamp's font"},
+        };
+        for (const auto& [spoil, what] : cases) {
+            if (kind == Kind::preset && what != cases[0].second)
+                continue;  // the same naming as for a profile
+            ProfileData big = d;
+            spoil(big);
+            out.clear();
+            EXPECT_FALSE(profiles::format_profile(big, kind, &sealer, &out, &error)) << what;
+            EXPECT_TRUE(out.isEmpty());
+            EXPECT_EQ(error, QString(what) + " makes the file too big to load (more than 1048576 bytes)");
+        }
+    }
 }
 
 // ---- files on disk ---------------------------------------------------------------------------------------
@@ -501,6 +545,23 @@ TEST_F(ProfileDisk, RenameRefusesADescriptionThatWouldNotReadBack) {
     EXPECT_EQ(error, "the new description holds a line break");
     EXPECT_FALSE(profiles::format_renamed("\"Quoted\" name", fields, &out, &error));
     EXPECT_EQ(error, "the new description begins with a double quote");
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(ProfileDisk, RenameRefusesAFileBiggerThanTheReadersTake) {
+    ProfileData d = sample();
+    d.stamp_text = QString(profiles::kMaxFileBytes - 700, QLatin1Char('x'));
+    put("x.VLS", format(d, Kind::preset));
+    const qsizetype room = profiles::kMaxFileBytes - get("x.VLS").size() + QString("Lobby camera").size();
+    std::vector<profiles::Field> fields;
+    ASSERT_TRUE(profiles::read_raw_fields(path("x.VLS"), profiles::kRenameFieldLimit, &fields));
+    QByteArray out;
+    QString error;
+    EXPECT_TRUE(profiles::format_renamed(QString(room, 'n'), fields, &out, &error));
+    EXPECT_EQ(out.size(), profiles::kMaxFileBytes);
+    out.clear();
+    EXPECT_FALSE(profiles::format_renamed(QString(room + 1, 'n'), fields, &out, &error));
+    EXPECT_EQ(error, "the renamed file would be too big to load (more than 1048576 bytes)");
     EXPECT_TRUE(out.isEmpty());
 }
 

@@ -8,6 +8,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "profiles_fixture.h"
 
 namespace {
@@ -245,12 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"BadBooleanAtTheEnd", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 71, "Maybe")); }},
         Refused{"SliderOutOfRange", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 7, " 75 ")); }},
         Refused{"ShiftedByAComma", [](ProfilesFixture& f) { f.put("X.VLP", good_with_line(f, 35, "Arial, x")); }},
-        Refused{"SealedWithAnotherKey",
+        Refused{"DamagedElsewhereWithAPasswordOfAnotherKey",
                 [](ProfilesFixture& f) {
                     seal::SodiumSealer other((f.folder.path() + "/other/velpro/seal.key").toStdString());
                     QString line;
                     ASSERT_TRUE(other.seal("pw", &line));
-                    f.put("X.VLP", good_with_line(f, 5, line.toLatin1()));
+                    QList<QByteArray> lines = good_with_line(f, 71, "Maybe").split('\n');
+                    lines[4] = line.toLatin1() + "\r";
+                    f.put("X.VLP", lines.join('\n'));
                 }},
         Refused{"Fifo",
                 [](ProfilesFixture& f) {
@@ -258,6 +263,184 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Refused{"Binary", [](ProfilesFixture& f) { f.put("X.VLP", QByteArray(3000, '\x01')); }}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+// ---- passwords this user's key cannot open ---------------------------------------------------------------
+
+class UnopenedPasswords;
+
+struct Unopened {
+    const char* name;
+    // After "A.VLP" was saved under the fixture's key: makes its password line one that cannot be opened here.
+    std::function<void(UnopenedPasswords&)> make;
+    const char* why;  // the error log's reason; %1 is the test folder
+};
+
+void PrintTo(const Unopened& c, std::ostream* os) { *os << c.name; }
+
+class UnopenedPasswords : public ProfilesFixture, public ::testing::WithParamInterface<Unopened> {
+public:
+    std::string key_file() const { return (folder.path() + "/key/velpro/seal.key").toStdString(); }
+    std::string key_folder() const { return (folder.path() + "/key/velpro").toStdString(); }
+    // Another user's key, or this user's in a new config folder, below the test folder.
+    seal::SodiumSealer& use_key_at(const QString& file) {
+        other = std::make_unique<seal::SodiumSealer>((folder.path() + file).toStdString());
+        services.sealer = other.get();
+        return *other;
+    }
+
+private:
+    std::unique_ptr<seal::SodiumSealer> other;
+};
+
+// Every other setting loads; the password is left empty; one error-log line names the file and the reason and
+// gives away no secret; no failure box.
+TEST_P(UnopenedPasswords, LoadEverythingElseAndSayWhy) {
+    set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Line one\r\nLine two");
+    win->profile_name->set_text("Lobby");
+    win->write_profile("A.VLP");
+    const QByteArray saved = file("A.VLP");
+    const QByteArray sealed = saved.split('\n')[4].trimmed();
+    ASSERT_TRUE(sealed.startsWith("VPS1:"));
+    restart();
+    GetParam().make(*this);
+    win->password->set_text("typed before");
+    dialogs.calls.clear();
+    win->load_profile("A.VLP");
+
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(activity().endsWith("ERR: Check the error log for details.\r\nUSR: Profile loaded ok"))
+        << activity().toStdString();
+    EXPECT_EQ(win->password->text(), "");
+    EXPECT_EQ(win->st.transfer.password, "");
+    EXPECT_EQ(win->st.app.err_count, 1);
+    const QString log = win->errbox->text();
+    EXPECT_EQ(log.count("\r\n"), 2) << log.toStdString();  // "No errors" and one line
+    EXPECT_TRUE(log.endsWith(" Loaded " + folder.filePath("A.VLP") + " without its password: " +
+                             QString(GetParam().why).arg(folder.path())))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("pa, ss"));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(sealed.mid(5, 16))));
+    // Saved again where sealing works, it is the same file but for the password.
+    seal::FakeSealer working;
+    services.sealer = &working;
+    win->profile_name->set_text("Lobby");
+    win->write_profile("B.VLP");
+    EXPECT_EQ(without_password(file("B.VLP")), without_password(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnopenedPasswords,
+    ::testing::Values(
+        Unopened{"AnotherUsersKey",
+                 [](UnopenedPasswords& t) {
+                     QString line;
+                     ASSERT_TRUE(t.use_key_at("/other/velpro/seal.key").seal("theirs", &line));
+                 },
+                 "the sealed line does not open with the key file %1/other/velpro/seal.key: it was sealed by "
+                 "another user or with another key, or altered"},
+        Unopened{"NoKeyYetInANewConfigFolder",
+                 [](UnopenedPasswords& t) { t.use_key_at("/new/velpro/seal.key"); },
+                 "the key folder %1/new/velpro does not exist"},
+        Unopened{"KeyFileOpenToOthers",
+                 [](UnopenedPasswords& t) { ASSERT_EQ(chmod(t.key_file().c_str(), 0644), 0); },
+                 "the key file %1/key/velpro/seal.key is open to other users (mode 0644)"},
+        Unopened{"KeyFileIsALink",
+                 [](UnopenedPasswords& t) {
+                     const std::string key = t.key_file();
+                     ASSERT_EQ(rename(key.c_str(), (key + ".real").c_str()), 0);
+                     ASSERT_EQ(symlink((key + ".real").c_str(), key.c_str()), 0);
+                 },
+                 "the key file %1/key/velpro/seal.key is a symbolic link"},
+        Unopened{"KeyFileIsAFolder",
+                 [](UnopenedPasswords& t) {
+                     const std::string key = t.key_file();
+                     ASSERT_EQ(unlink(key.c_str()), 0);
+                     ASSERT_EQ(mkdir(key.c_str(), 0700), 0);
+                 },
+                 "the key file %1/key/velpro/seal.key is not a regular file"},
+        Unopened{"KeyFolderOpenToOthers",
+                 [](UnopenedPasswords& t) { ASSERT_EQ(chmod(t.key_folder().c_str(), 0755), 0); },
+                 "the key folder %1/key/velpro is open to other users (mode 0755)"},
+        Unopened{"MalformedSealedLine",
+                 [](UnopenedPasswords& t) {
+                     QList<QByteArray> lines = t.file("A.VLP").split('\n');
+                     lines[4] = "VPS1:not*a*sealed*value\r";
+                     t.put("A.VLP", lines.join('\n'));
+                 },
+                 "the sealed line is malformed"}),
+    [](const ::testing::TestParamInfo<Unopened>& info) { return std::string(info.param.name); });
+
+// At start-up the loader opens; Select ends with the profile applied, its password left empty.
+TEST_F(ProfilesUi, StartUpLoadsAProfileOfAnotherKeyWithoutItsPassword) {
+    set_everything(*win, 0);
+    win->toolbar->s_txt->set_text("Lobby text");
+    win->profile_name->set_text("Lobby");
+    win->write_profile("A.VLP");
+    seal::SodiumSealer other((folder.path() + "/other/velpro/seal.key").toStdString());
+    win.reset();
+    CoreFixture::SetUp();
+    services.sealer = &other;
+    dialogs.msgbox_answers = {tk::kAnswerYes};
+    bool selected = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (win->prof_load->visible() && !selected) {
+            selected = true;
+            win->Command13->click();
+        }
+    });
+    user.start(1);
+    QTimer watchdog;  // a failing case cannot hang
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] { win->prof_load->hide(); });
+    watchdog.start(5000);
+    win->load_step();
+
+    EXPECT_TRUE(selected);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, "Load selected profile?");
+    EXPECT_TRUE(activity().endsWith("SYS: 1 profiles detected\r\nERR: Check the error log for details.\r\n"
+                                    "USR: Profile loaded ok"))
+        << activity().toStdString();
+    EXPECT_EQ(win->hostaddr->text(), "ftp.example.org");
+    EXPECT_EQ(win->username->text(), "0123");
+    EXPECT_EQ(win->password->text(), "");
+    EXPECT_EQ(win->tmode->caption(), "INTER-B");
+    EXPECT_EQ(win->st.schedule.update_interval, 30 + 120 + 3600);
+    EXPECT_EQ(win->toolbar->s_txt->text(), "Lobby text");
+    EXPECT_EQ(win->st.imaging.time_stamp.font_name, "Courier New");
+    EXPECT_TRUE(win->toolbar->form->visible());  // start-up went on past the loader
+}
+
+// The rename copies a sealed password line as it stands: it needs no key, and the key that sealed it still
+// opens it afterwards.
+TEST_F(ProfilesUi, RenameCarriesAPasswordThisKeyCannotOpen) {
+    win->password->set_text("s3cret");
+    win->profile_name->set_text("Theirs");
+    win->write_profile("1.VLP");
+    const QByteArray before = file("1.VLP");
+    const QString new_key = folder.path() + "/new/velpro/seal.key";
+    seal::SodiumSealer fresh(new_key.toStdString());
+    services.sealer = &fresh;
+    dialogs.popup_answers = {"rename_profile"};
+    dialogs.input_answers = {"Mine now"};
+    run_panel([&] { win->menu_lsettings_Click(); }, [&] {
+        win->form->show();
+        tk::pump();
+        right_click(win->prof_select, 0);
+        EXPECT_EQ(win->prof_select->items(), std::vector<QString>{"Mine now"});
+        win->Command12->click();
+    });
+    QByteArray expected = before;
+    expected.replace("Theirs", "Mine now");
+    EXPECT_EQ(file("1.VLP"), expected);
+    EXPECT_FALSE(QFile::exists(new_key));  // no key was made for it
+    services.sealer = sealer.get();
+    win->password->set_text("");
+    win->load_profile("1.VLP");
+    EXPECT_EQ(win->password->text(), "s3cret");
+}
 
 TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
     win->profile_name->set_text("One");
@@ -285,6 +468,16 @@ TEST_F(ProfilesUi, FailedWritesKeepTheOldFileAndSayso) {
     services.sealer = nullptr;
     win->write_profile("Z.VLP");
     EXPECT_FALSE(QFile::exists(folder.filePath("Z.VLP")));
+}
+
+// A stamp text of lines of 1000 characters and a shorter last one that takes `bytes` bytes of a file, its line
+// ends included.
+QString text_of_bytes(qsizetype bytes) {
+    const QString line(1000, QLatin1Char('x'));
+    QString text;
+    for (; bytes > 1002 + 3; bytes -= 1002)
+        text += line + "\r\n";
+    return text + QString(bytes - 2, QLatin1Char('y'));
 }
 
 struct Unsaved {
@@ -340,8 +533,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(chmod(QFile::encodeName(f.folder.filePath("key/velpro/seal.key")).constData(), 0644), 0);
                 },
                 nullptr,
-                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"}),
+                "the password cannot be sealed: the key file %1/key/velpro/seal.key is open to other users (mode 0644)"},
+        Unsaved{"ProfileBeyondWhatTheReaderTakes",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text(text_of_bytes(profiles::kMaxFileBytes)); },
+                nullptr, "the stamp text makes the file too big to load (more than 1048576 bytes)"},
+        Unsaved{"PresetBeyondWhatTheReaderTakes",
+                [](ProfilesFixture& f) { f.win->toolbar->s_txt->set_text(text_of_bytes(profiles::kMaxFileBytes)); },
+                "Big", "the stamp text makes the file too big to load (more than 1048576 bytes)"}),
     [](const ::testing::TestParamInfo<Unsaved>& info) { return std::string(info.param.name); });
+
+// A file of exactly the size the reader takes saves and loads back; one byte more is refused (above).
+TEST_F(ProfilesUi, AFileAtTheReadersLimitSavesAndLoadsBack) {
+    for (const bool preset : {false, true}) {
+        const QString name = preset ? "L.VLS" : "L.VLP";
+        const auto save = [&] {
+            if (preset)
+                win->write_preset("L.VLP", "Limit");
+            else
+                win->write_profile("L.VLP");
+        };
+        win->profile_name->set_text("Limit");
+        win->toolbar->s_txt->set_text("x");
+        save();
+        const qsizetype rest = file(name).size() - 3;  // the file without its text line "x"
+        const QString text = text_of_bytes(profiles::kMaxFileBytes - rest);
+        win->toolbar->s_txt->set_text(text);
+        save();
+        EXPECT_TRUE(activity().endsWith(preset ? "USR: Preset saved ok" : "USR: Profile saved ok"));
+        EXPECT_EQ(file(name).size(), profiles::kMaxFileBytes);
+        win->toolbar->s_txt->set_text("other");
+        if (preset)
+            win->load_preset(name);
+        else
+            win->load_profile(name);
+        EXPECT_TRUE(activity().endsWith(preset ? "USR: Preset loaded ok" : "USR: Profile loaded ok"));
+        EXPECT_TRUE(win->toolbar->s_txt->text() == text);
+    }
+}
 
 // ---- panels ----------------------------------------------------------------------------------------------
 

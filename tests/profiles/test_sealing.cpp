@@ -86,18 +86,21 @@ void PrintTo(const Unusable& c, std::ostream* os) { *os << c.name; }
 
 class UnusableKey : public Sealing, public ::testing::WithParamInterface<Unusable> {};
 
-// A seal that cannot use the key says why, for the error log, and never gives away the password.
+// A seal or unseal that cannot use the key says why, for the error log, and never gives away the password.
 TEST_P(UnusableKey, SaysWhatIsWrongWithTheKey) {
     seal::SodiumSealer sealer(key_file());
-    QString line;
-    ASSERT_TRUE(sealer.seal("pw", &line));
+    QString sealed, line, back;
+    ASSERT_TRUE(sealer.seal("s3cret-pw", &sealed));
     EXPECT_TRUE(sealer.failure().isEmpty());
     const std::string folder = home.path().toStdString() + "/cfg/velpro";
     GetParam().spoil(folder, key_file());
     EXPECT_FALSE(sealer.seal("s3cret-pw", &line));
-    EXPECT_TRUE(sealer.failure().contains(GetParam().says)) << sealer.failure().toStdString();
-    EXPECT_TRUE(sealer.failure().contains(QString::fromStdString(folder))) << sealer.failure().toStdString();
-    EXPECT_FALSE(sealer.failure().contains("s3cret"));
+    const QString seal_failure = sealer.failure();
+    EXPECT_TRUE(seal_failure.contains(GetParam().says)) << seal_failure.toStdString();
+    EXPECT_TRUE(seal_failure.contains(QString::fromStdString(folder))) << seal_failure.toStdString();
+    EXPECT_FALSE(seal_failure.contains("s3cret"));
+    EXPECT_FALSE(sealer.unseal(sealed, &back));
+    EXPECT_EQ(sealer.failure(), seal_failure);
     chmod(folder.c_str(), 0700);
 }
 
@@ -122,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                      rename(key.c_str(), (key + ".real").c_str());
                      symlink((key + ".real").c_str(), key.c_str());
                  },
-                 "cannot be opened"}),
+                 "is a symbolic link"}),
     [](const ::testing::TestParamInfo<Unusable>& info) { return std::string(info.param.name); });
 
 TEST_F(Sealing, AKeyThatCannotBeMadeSaysWhy) {
@@ -134,18 +137,29 @@ TEST_F(Sealing, AKeyThatCannotBeMadeSaysWhy) {
     EXPECT_TRUE(sealer.failure().contains("cannot be made")) << sealer.failure().toStdString();
 }
 
+// Another user's key and an altered line look the same to the cipher; a line that is no sealed value at all is
+// told apart.
 TEST_F(Sealing, AnotherUsersKeyOrADamagedLineFails) {
     seal::SodiumSealer mine(key_file());
     seal::SodiumSealer theirs((home.path() + "/other/velpro/seal.key").toStdString());
     QString line, back, theirs_line;
-    ASSERT_TRUE(mine.seal("pw", &line));
+    ASSERT_TRUE(mine.seal("a longer password", &line));
     ASSERT_TRUE(theirs.seal("pw", &theirs_line));
-    EXPECT_FALSE(mine.unseal(theirs_line, &back));
-    QString damaged = line;
-    damaged[10] = damaged[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-    for (const QString& bad : {damaged, line.left(line.size() - 4), QString("VPS1:"), QString("VPS1:!!"),
-                               QString("pw")})
+    const QString does_not_open = "the sealed line does not open with the key file " +
+                                  QString::fromStdString(key_file()) +
+                                  ": it was sealed by another user or with another key, or altered";
+    QString altered = line;
+    altered[10] = altered[10] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    for (const QString& bad : {theirs_line, altered, line.left(line.size() - 4)}) {
         EXPECT_FALSE(mine.unseal(bad, &back)) << bad.toStdString();
+        EXPECT_EQ(mine.failure(), does_not_open);
+    }
+    for (const QString& bad : {QString("VPS1:"), QString("VPS1:!!"), line.left(40), QString("pw")}) {
+        EXPECT_FALSE(mine.unseal(bad, &back)) << bad.toStdString();
+        EXPECT_EQ(mine.failure(), "the sealed line is malformed");
+    }
+    ASSERT_TRUE(mine.unseal(line, &back));
+    EXPECT_TRUE(mine.failure().isEmpty());
 }
 
 TEST_F(Sealing, KeyFolderFollowsXdgConfigHome) {
