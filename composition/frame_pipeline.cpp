@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "clock.h"
 #include "core/velmira.h"
@@ -48,20 +49,23 @@ bool velmira::cmdgrab() {
     bool grabbed = false;
     try {
         auto* capture = services.capture;
-        const auto current_window = [this] { return capture::Hwnd(std::uint32_t(st.capture.hCapWnd)); };
+        const auto current_device = [this] {
+            return std::pair{capture::Hwnd(std::uint32_t(st.capture.hCapWnd)), st.capture.restarts};
+        };
         if (capture && services.clipboard) {
-            // A device chosen anew during the pump (Video > Devices > Select) replaced the capture window: the
-            // frame grabbed from the old one is gone with it, so the grab is made again from the current one.
-            capture::Hwnd window{};
+            // A device chosen anew during the pump (Video > Devices > Select) replaced the capture window, and a
+            // Format or Source change restarted the device: either way the frame grabbed before is gone, so the
+            // grab is made again from the current window.
+            auto device = current_device();
             bool frame_taken = false;
             do {
-                window = current_window();
-                frame_taken = capture->SendMessage(window, capture::WM_CAP_GRAB_FRAME, 0, 0) != 0;
+                device = current_device();
+                frame_taken = capture->SendMessage(device.first, capture::WM_CAP_GRAB_FRAME, 0, 0) != 0;
                 if (frame_taken)
                     tk::pump();
-            } while (frame_taken && window != current_window());
+            } while (frame_taken && device != current_device());
             if (frame_taken) {
-                if (capture->SendMessage(window, capture::WM_CAP_EDIT_COPY, 0, 0) != 0) {
+                if (capture->SendMessage(device.first, capture::WM_CAP_EDIT_COPY, 0, 0) != 0) {
                     tk::pump();
                     const QImage frame = services.clipboard->bitmap();
                     if (!frame.isNull()) {

@@ -57,6 +57,7 @@ std::intptr_t send(velmira& w, unsigned message, std::intptr_t wparam = 0, std::
 void driver_dialog(velmira& w, unsigned message) {
     w.closecopied();
     send(w, message);
+    ++w.st.capture.restarts;
     w.fit_capture_size();
     w.show_capture_window();
 }
@@ -223,6 +224,7 @@ void velmira::create_capture_window() {
 }
 
 bool velmira::connect_driver() {
+    ++st.capture.restarts;
     return send(*this, capture::WM_CAP_DRIVER_CONNECT, st.capture.driver_index) != 0;
 }
 

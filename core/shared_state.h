@@ -57,6 +57,8 @@ struct capture_state {
     // The MakeGIF object: created by the first GIF step, released when the record ends.
     std::shared_ptr<_MakeGIF> gif_maker;
     tk::PictureBox* stamp_target = nullptr;
+    // Counts connects and driver dialogs: each may restart the device, which drops a frame grabbed before it.
+    std::uint32_t restarts = 0;
 };
 
 struct audio_state {

@@ -5,9 +5,12 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -227,6 +230,41 @@ void cpu_share(Program& program, const char* what, double seconds) {
                 wall, shown / wall);
 }
 
+int open_files() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return int(std::distance(begin(entries), end(entries)));
+}
+
+double resident_mb() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Open files and resident memory kept per Format change (640x480 and 320x240 in turn), each followed by the
+// frame that reopens the output picture; in rounds, since the first ones also fill the logs and the heap.
+void device_change_cost(Program& program) {
+    constexpr int kRounds = 3, kChanges = 50;
+    for (int round = 1; round <= kRounds; ++round) {
+        const int files0 = open_files();
+        const double mb0 = resident_mb();
+        const auto begin = steady::now();
+        for (int i = 0; i < kChanges; ++i)
+            program.choose_size(2 - i % 2);
+        const double seconds = std::chrono::duration<double>(steady::now() - begin).count();
+        const int files = open_files();
+        const double mb = resident_mb();
+        std::printf("  round %d, %d Format changes: open files %d -> %d (%+.2f per change), resident %.1f -> %.1f MB "
+                    "(%+.3f MB per change), %.0f ms per change\n",
+                    round, kChanges, files0, files, double(files - files0) / kChanges, mb0, mb,
+                    (mb - mb0) / kChanges, 1000.0 * seconds / kChanges);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +300,8 @@ int main(int argc, char** argv) {
             all_overlays_on(paced);
             cpu_share(paced, "  640x480 every overlay on", 5.0);
             all_overlays_off(paced);
+            std::printf("Device changes through Video > Devices > Format, paced test pattern:\n");
+            device_change_cost(paced);
             // The device gone: every turn is a failed grab (and an error line).
             paced.capture_system->SendMessage(capture::Hwnd(std::uint32_t(paced.win->st.capture.hCapWnd)),
                                               capture::WM_CAP_DRIVER_DISCONNECT, 0, 0);

@@ -142,7 +142,9 @@ GstBusSyncReply Pipeline::on_bus_message(GstBus*, GstMessage* message, gpointer 
         }
         pipeline->frame_arrived_.notify_all();
     }
-    // Nobody polls this bus: handle everything here so nothing piles up.
+    // Nobody polls this bus: handle everything here so nothing piles up. A dropped message is ours to release;
+    // each one holds its source element, and through it the whole pipeline, its bus and its buffers.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

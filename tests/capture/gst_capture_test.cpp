@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 
 using namespace capture;
 
@@ -203,6 +207,81 @@ TEST_F(GstCaptureTest, GrabAfterDisconnectFailsAndEmptiesTheClipboard) {
     EXPECT_NE(system->SendMessage(window, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
     EXPECT_EQ(system->SendMessage(window, WM_CAP_EDIT_COPY, 0, 0), 0);
 }
+
+// Entries of /proc/self/fd: descriptors the process holds open.
+int open_files() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
+
+// Polls until at most `limit` descriptors are open or the bound has passed; the count last seen.
+int open_files_settled(int limit, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int count = open_files();
+    while (count > limit && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        count = open_files();
+    }
+    return count;
+}
+
+// Each way the device is restarted: the driver dialogs, a reconnect, and a new window as Select makes.
+enum class DeviceChange { format, source, reconnect, new_window };
+
+class GstDeviceChanges : public GstCaptureTest, public ::testing::WithParamInterface<DeviceChange> {
+protected:
+    void change(CaptureSystem& system, Hwnd& window, int round) {
+        switch (GetParam()) {
+        case DeviceChange::format:
+            presenter->answer_choice(round % 2 == 0 ? 2 : 0);  // 640x480 and 160x120 in turn
+            ASSERT_NE(system.SendMessage(window, WM_CAP_DLG_VIDEOFORMAT, 0, 0), 0);
+            break;
+        case DeviceChange::source:
+            presenter->answer_choice(1 + round % 2);  // two patterns in turn, neither the starting one
+            ASSERT_NE(system.SendMessage(window, WM_CAP_DLG_VIDEOSOURCE, 0, 0), 0);
+            break;
+        case DeviceChange::reconnect:
+            ASSERT_NE(system.SendMessage(window, WM_CAP_DRIVER_DISCONNECT, 0, 0), 0);
+            ASSERT_NE(system.SendMessage(window, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+            break;
+        case DeviceChange::new_window:
+            ASSERT_NE(system.SendMessage(window, WM_CAP_DRIVER_DISCONNECT, 0, 0), 0);
+            ASSERT_NE(system.SendMessage(window, WM_CLOSE, 0, 0), 0);
+            window = open_connected(system);
+            break;
+        }
+        CapStatus record;
+        ASSERT_TRUE(status(system, window, &record)) << "round " << round;
+    }
+};
+
+TEST_P(GstDeviceChanges, ManyChangesLeaveNoFilesOpen) {
+    constexpr int kRounds = 50;
+    // A restart that kept its pipeline held four; a few more may come and go with the streaming threads.
+    constexpr int kAllowance = 4;
+    constexpr std::chrono::milliseconds kTeardownBound{5000};
+    auto system = make();
+    Hwnd window = open_connected(*system);
+    change(*system, window, 0);  // whatever is made once per process (the clock, the thread pool) exists now
+    const int before = open_files();
+    for (int round = 1; round <= kRounds && !HasFatalFailure(); ++round) change(*system, window, round);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LE(open_files_settled(before + kAllowance, kTeardownBound), before + kAllowance)
+        << "open before the changes: " << before;
+    EXPECT_FALSE(grab_and_copy(*system, window).isNull());
+}
+
+const char* change_name(DeviceChange change) {
+    constexpr const char* names[] = {"Format", "Source", "Reconnect", "NewWindow"};
+    return names[static_cast<int>(change)];
+}
+void PrintTo(DeviceChange change, std::ostream* out) { *out << change_name(change); }
+std::string test_name(const ::testing::TestParamInfo<DeviceChange>& info) { return change_name(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(Restarts, GstDeviceChanges,
+                         ::testing::Values(DeviceChange::format, DeviceChange::source, DeviceChange::reconnect,
+                                           DeviceChange::new_window),
+                         test_name);
 
 TEST_F(GstCaptureTest, StatusQueryWithoutARecordFails) {
     auto system = make();

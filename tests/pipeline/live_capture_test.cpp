@@ -1,7 +1,10 @@
 // The program over the real capture layer and its test pattern.
+#include "platform/capture/dialog_presenter.h"
 #include "platform/capture/gst_capture.h"
 
 #include "pipeline_fixture.h"
+
+#include <QTimer>
 
 #include <atomic>
 
@@ -9,6 +12,7 @@ namespace {
 
 struct LiveCapture : PipelineFixture {
     std::unique_ptr<capture::CaptureSystem> real;
+    std::shared_ptr<capture::ScriptedPresenter> presenter = std::make_shared<capture::ScriptedPresenter>();
 
     void use_real(capture::PipelineFault fault = capture::PipelineFault::none,
                   std::shared_ptr<std::atomic<bool>> fault_trigger = nullptr) {
@@ -17,6 +21,7 @@ struct LiveCapture : PipelineFixture {
         options.fault = fault;
         options.fault_after_frames = 5;
         options.fault_trigger = std::move(fault_trigger);
+        options.presenter = presenter;
         real = capture::make_gstreamer_capture(clipboard, options);
         services.capture = real.get();
         win = std::make_unique<vp::velmira>(services);
@@ -87,6 +92,39 @@ TEST_F(LiveCapture, AFailingSourceIsLoggedPerFrameAndSelectReconnects) {
     for (int turn = 0; turn < kGrabBound && shown_again < 2; ++turn)
         shown_again += win->cmdgrab();
     EXPECT_EQ(shown_again, 2);
+}
+
+// A Format or Source change taken by the pump that follows a frame's grab (a menu click waiting while the
+// device delivered the frame) restarts the device: the frame comes from the restarted device, with no false
+// "clipboard busy" line.
+TEST_F(LiveCapture, AFormatOrSourceChangeDuringTheGrabStillGivesAFrame) {
+    struct Change {
+        const char* item;
+        int answer;  // index into the sizes or the patterns the dialog offers
+        QSize frame;
+    };
+    use_real();
+    start();
+    ASSERT_TRUE(win->st.capture.connected);
+    ASSERT_TRUE(win->cmdgrab());
+    for (const Change& change : {Change{"menu_format", 2, {640, 480}}, Change{"menu_source", 1, {640, 480}},
+                                 Change{"menu_format", 0, {160, 120}}}) {
+        const std::size_t offered = presenter->offers().size();
+        presenter->answer_choice(change.answer);
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            clicked = true;
+            win->menu(change.item)->click();
+        });
+        EXPECT_TRUE(win->cmdgrab()) << change.item;
+        ASSERT_TRUE(clicked) << change.item;
+        EXPECT_EQ(presenter->offers().size(), offered + 1) << change.item;
+        EXPECT_EQ(error_lines(), QStringList()) << change.item;
+        EXPECT_EQ(win->st.app.err_count, 0) << change.item;
+        EXPECT_EQ(win->PicCapture->picture().size(), change.frame) << change.item;
+        EXPECT_EQ(win->ssize->caption(), QStringLiteral("%1x%2").arg(change.frame.width()).arg(change.frame.height()));
+        EXPECT_TRUE(win->PicCopied->visible()) << change.item;  // closed by the dialog, reopened by this frame
+    }
 }
 
 TEST_F(LiveCapture, ASourceThatCannotStartIsRefusedAtStartUp) {
