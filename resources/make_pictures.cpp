@@ -92,15 +92,6 @@ QImage pilot(QColor c) {
 
 // ---- the splash, about and goodbye windows: our own abstract art ------------------------------------------
 
-QFont art_font(int pixels, bool bold, bool italic = false) {
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setStyleStrategy(QFont::NoAntialias);
-    return f;
-}
-
 // Deep blue ground with the panel's grid and a few rings of light: the splash's background, also the main
 // panel's. Taller than the splash, so the main panel is covered too.
 QImage splash_ground(int w, int h) {

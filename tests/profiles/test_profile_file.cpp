@@ -128,8 +128,9 @@ TEST(ProfileFile, PresetDiffersOnlyInTheTransferIntervalDriverSoundAndModeLines)
     for (qsizetype i = 68 + n; i < 71 + n; ++i)
         EXPECT_EQ(preset[i], " 0 ") << i + 1;
     for (qsizetype i = 10; i < preset.size(); ++i) {
-        if (i < 68 + n || i >= 71 + n)
+        if (i < 68 + n || i >= 71 + n) {
             EXPECT_EQ(preset[i], profile[i]) << "line " << i + 1;
+        }
     }
 }
 
