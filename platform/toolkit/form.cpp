@@ -233,6 +233,9 @@ void Form::show_maximized() {
 }
 
 void Form::bring_to_front() {
+    // A minimised window can be neither raised nor given the keyboard: it is shown again first.
+    if (widget()->isMinimized())
+        widget()->setWindowState(widget()->windowState() & ~Qt::WindowMinimized);
     widget()->raise();
     widget()->activateWindow();
 }

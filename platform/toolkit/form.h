@@ -89,7 +89,7 @@ public:
     void set_in_taskbar(bool on);
     // Shows the window maximised over the screen's work area.
     void show_maximized();
-    // Raises the window above its siblings and gives it the keyboard.
+    // Raises the window above its siblings and gives it the keyboard; a minimised window is shown again.
     void bring_to_front();
 
     // "Unload" hides the window: window objects live until the program ends.
