@@ -7,7 +7,9 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -332,6 +334,37 @@ MenuItem* Form::menu(const QString& name) const {
 
 double Form::menu_height_twips() const {
     return bar_ ? to_twips_y(bar_->sizeHint().height()) : 0.0;
+}
+
+// ---- ScreenLeaveWatch ----------------------------------------------------------------------------------
+
+// Each event is seen before the window handles it; the window's own state is already the new one then.
+struct ScreenLeaveWatch::Filter final : QObject {
+    Filter(QWindow* w, std::function<void()> h) : window(w), handler(std::move(h)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        const bool left = (event->type() == QEvent::Expose && !window->isExposed()) ||
+                          (event->type() == QEvent::WindowStateChange &&
+                           (window->windowStates() & Qt::WindowMinimized)) ||
+                          event->type() == QEvent::Hide;
+        if (left)
+            Control::guarded(handler);
+        return false;
+    }
+    QPointer<QWindow> window;
+    std::function<void()> handler;
+};
+
+ScreenLeaveWatch::ScreenLeaveWatch(const Control& control, std::function<void()> handler) {
+    QWindow* window = control.widget()->window()->windowHandle();
+    if (!window)
+        return;  // never shown: nothing to leave
+    filter_ = std::make_unique<Filter>(window, std::move(handler));
+    window->installEventFilter(filter_.get());
+}
+
+ScreenLeaveWatch::~ScreenLeaveWatch() {
+    if (filter_ && filter_->window)
+        filter_->window->removeEventFilter(filter_.get());
 }
 
 }  // namespace tk

@@ -264,6 +264,36 @@ TEST_F(Pick, EscEndsWithoutStoring) {
     EXPECT_EQ(reached.count, 1);
 }
 
+// Minimising the main window during a pick ends it within its cycle, as Esc does: nothing stored, the pointer
+// free, the frame gone.
+TEST_F(Pick, MinimisingTheMainWindowEndsThePick) {
+    start();
+    pointer.server_confines = true;
+    win->st.imaging.time_stamp.x = 33;
+    const int first = hooked.grabs;
+    int minimised_at = 0;
+    bool gave_up = false;
+    hooked.on_grab = [&](int n) {
+        if (n == first + 2) {
+            minimised_at = n;
+            win->form->widget()->showMinimized();
+        } else if (n > first + 50 && !gave_up) {
+            gave_up = true;  // the pick ran on: end it here so the failure shows
+            win->end_pick();
+        }
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    hooked.on_grab = nullptr;
+    EXPECT_FALSE(gave_up);
+    EXPECT_LE(hooked.grabs - minimised_at, 3);  // the rest of its cycle, and the one it was noticed in
+    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+    EXPECT_EQ(win->st.imaging.time_stamp.x, 33);
+    EXPECT_FALSE(pointer.confined());
+    EXPECT_FALSE(win->fxfx->visible());
+    EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
+}
+
 // Without a picture to click on nothing starts: none shown yet, or the main window minimised (the pointer could
 // neither be confined to the picture nor click it). Restored, the pick works again.
 TEST_F(Pick, RefusedWhileThePictureIsNotOnTheScreen) {
