@@ -1,7 +1,7 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
 // and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
 // typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc, also when the
-// main window was minimised.
+// main window was minimised; a panel closed over the save panel gives its name box the keyboard back.
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -193,6 +193,55 @@ INSTANTIATE_TEST_SUITE_P(Panels, PaletteKeys, ::testing::Combine(::testing::Valu
                          [](const ::testing::TestParamInfo<PaletteKeys::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "FromMinimised" : "");
+                         });
+
+// ---- panels opened over the save panel ---------------------------------------------------------------
+
+// A panel that the menu keys open over the save panel, and the keys that open it.
+struct NestedCase {
+    const char* name;
+    const char* keys;
+    tk::PictureBox* vp::velmira::*panel;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase kNestedCases[] = {
+    {"Loader", "alt+c s l", &vp::velmira::prof_load},
+    {"Presets", "alt+o i t", &vp::velmira::pset_mgr},
+    {"Effects", "alt+o i e", &vp::velmira::m8},
+    {"TransferSetup", "alt+c u", &vp::velmira::m2},
+};
+
+struct NestedKeys : Keys, ::testing::WithParamInterface<NestedCase> {};
+
+// The save panel is opened from the menu and "ab" typed into its name box; the menu keys open another panel
+// over it and Esc closes that one. The keyboard is back in the name box: "cd" goes on there, and Esc there
+// closes the save panel.
+TEST_P(NestedKeys, ClosingAPanelOverTheSavePanelGivesItsNameBoxTheKeyboardBack) {
+    const NestedCase& c = GetParam();
+    win->enable_menus();
+    tk::PictureBox* nested = win.get()->*c.panel;
+    const Counter opened(nested->widget(), QEvent::Show);
+    // Keys that go astray leave the save panel open, and this test waiting in it: it is closed a while after
+    // the script has ended.
+    QObject::connect(&xdotool, &QProcess::finished, win->prof_save->widget(), [this] {
+        QTimer::singleShot(10000, win->prof_save->widget(), [this] { win->prof_save->hide(); });
+    });
+    send(win->form->widget(), QStringLiteral("xdotool windowactivate --sync $W; ") + kUntilActive +
+                                  QStringLiteral("xdotool key --delay 100 alt+c s v; xdotool type --delay 20 ab; "
+                                                 "xdotool key --delay 100 %1 Escape; xdotool type --delay 20 cd; "
+                                                 "xdotool key Escape")
+                                      .arg(QLatin1String(c.keys)));
+    finish();
+    EXPECT_EQ(opened.count, 1) << "the panel did not open";
+    EXPECT_FALSE(nested->visible());
+    EXPECT_EQ(win->profile_name->text(), "abcd");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, NestedKeys, ::testing::ValuesIn(kNestedCases),
+                         [](const ::testing::TestParamInfo<NestedCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
