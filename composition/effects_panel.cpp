@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/velmira.h"
+#include "focus_return.h"
 
 namespace vp {
 
@@ -71,6 +72,7 @@ void velmira::create_effects_panel() {
     m8->set_back_color(kBlack);
     m8->move(kOpenLeft, kOpenTop, kPanelWidth, kPanelHeight);
     m8->hide();
+    tk::return_focus_when_hidden(*m8);  // opened over another panel, closing it returns the user there
 
     Label40 = new tk::Label(m8, "Label40", QStringLiteral("Image Effects"));
     Label40->move(60, 60, 1455, 195);

@@ -77,8 +77,9 @@ void toolbar::wire_buttons() {
 
 void toolbar::command_released(const Command& c) {
     tk::PictureBox* button = this->*c.button;
-    // The main window becomes the active one before its panel opens: the panel gives the focus to one of its
-    // controls, and typed keys, Enter and Esc must reach it instead of the palette's text box.
+    // The main window becomes the active one before its panel opens, shown again when it was minimised (the
+    // palette stays on the screen then): the panel gives the focus to one of its controls, and typed keys,
+    // Enter and Esc must reach it instead of the palette's text box.
     if (c.opens_main_panel)
         vm.form->bring_to_front();
     switch (c.order) {

@@ -5,6 +5,7 @@
 
 #include "clock.h"
 #include "core/velmira.h"
+#include "form.h"
 #include "keys.h"
 #include "platform/pointer/pointer.h"
 #include "pump.h"
@@ -157,6 +158,13 @@ void toolbar::pick_position() {
         w.services.sound->play_async((st.app.app_path + QStringLiteral("pic.wav")).toStdString());
 
     tk::PictureBox* pic = w.PicCopied;
+    // A picture that leaves the screen (the main window minimised) can be clicked no more, and the display
+    // lets the pointer's confinement go with it: the pick ends there, as Esc ends it, rather than run on
+    // unconfined once the window is back.
+    const tk::ScreenLeaveWatch gone(*pic, [&w] {
+        if (w.st.pick_mode != pick_none)
+            w.end_pick();
+    });
     w.fxfx->move(pic->left() - kFrameMargin, pic->top() - kFrameMargin, pic->width() + 2 * kFrameMargin,
                  pic->height() + 2 * kFrameMargin);
     w.fxfx->show();

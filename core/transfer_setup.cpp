@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QWidget>
 
+#include "focus_return.h"
 #include "keys.h"
 #include "pump.h"
 #include "velmira.h"
@@ -132,6 +133,7 @@ void velmira::create_transfer_panel() {
     m2->move(transfer_panel_layout::kOpenLeft, transfer_panel_layout::kOpenTop, transfer_panel_layout::kWidth,
              transfer_panel_layout::kHeight);
     m2->hide();
+    tk::return_focus_when_hidden(*m2);  // opened over another panel, closing it returns the user there
 
     for (const PanelLabel& l : kPanelLabels) {
         auto* label = new tk::Label(m2, l.name, QString::fromLatin1(l.caption));

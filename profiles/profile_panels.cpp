@@ -7,6 +7,7 @@
 
 #include "clock.h"
 #include "dialogs.h"
+#include "focus_return.h"
 #include "panel_keys.h"
 #include "profile_panels.h"
 #include "profile_file.h"
@@ -66,6 +67,7 @@ tk::PictureBox* make_panel(tk::Control* parent, const char* name) {
     panel->set_back_color(kBlack);
     panel->move(kOpenLeft, kOpenTop, kPanelWidth, kPanelHeight);
     panel->hide();
+    tk::return_focus_when_hidden(*panel);  // opened over another panel, closing it returns the user there
     return panel;
 }
 

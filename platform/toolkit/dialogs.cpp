@@ -15,6 +15,7 @@
 #include "form.h"
 #include "single_line.h"
 #include "twips.h"
+#include "window_kind_p.h"
 
 namespace tk {
 
@@ -55,6 +56,12 @@ void widen_to_title(QMessageBox& box) {
                   grid->columnCount());
 }
 
+// Message and input boxes have a title bar with a close box, and neither a minimise nor a maximise box.
+void allow_close_box_only(QDialog& box) {
+    box.winId();  // made now, so its kind is told before it is shown
+    detail::declare_toolbar(&box);
+}
+
 std::uint32_t to_colorref(const QColor& c) {
     return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
 }
@@ -84,6 +91,7 @@ int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     widen_to_title(box);
+    allow_close_box_only(box);
     switch (box.exec()) {
     case QMessageBox::Cancel: return kAnswerCancel;
     case QMessageBox::Yes: return kAnswerYes;
@@ -103,6 +111,7 @@ QString QtDialogs::inputbox(const QString& prompt, const QString& title, const Q
     if (auto* edit = box.findChild<QLineEdit*>())
         keep_single_line(edit);
     box.setTextValue(initial);
+    allow_close_box_only(box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

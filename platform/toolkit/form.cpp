@@ -7,7 +7,9 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -18,6 +20,7 @@
 
 #include "twips.h"
 #include "widgets_p.h"
+#include "window_kind_p.h"
 
 namespace tk {
 
@@ -206,22 +209,26 @@ void Form::apply_window_flags() {
     widget()->setVisible(visible());
 }
 
-// The hints above ask for the boxes a form allows, but some window managers (openbox among them) draw the
-// minimise and maximise boxes on every framed window whatever its hints say, except on a toolbar. A window with
-// a title bar and neither box says it is one, unless it is first shown maximised: a toolbar cannot be. Written
-// when the window is made (before it is mapped) and after every change of its flags, which rewrites its kind.
-// The close box stays where the window manager keeps it; a form without a control box refuses that close.
+void detail::declare_toolbar(QWidget* window) {
+    xcb_connection_t* c = x11_connection();
+    if (!c || !window->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_atom_t kinds[] = {x11_atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), x11_atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), x11_atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 2, kinds);
+    xcb_flush(c);
+}
+
+// The hints above ask for the boxes a form allows; a form with a title bar and neither box also says it is a
+// toolbar, unless it is first shown maximised: a toolbar cannot be. Written when the window is made and after
+// every change of its flags. The close box stays where the window manager keeps it; a form without a control
+// box refuses that close.
 void Form::apply_window_type() {
     const bool titled_without_boxes =
         form_border_ == FormBorder::fixed_tool ||
         (!control_box_ && (form_border_ == FormBorder::fixed_single || form_border_ == FormBorder::fixed_dialog));
-    xcb_connection_t* c = x11_connection();
-    if (!titled_without_boxes || maximized_ || !c || !widget()->testAttribute(Qt::WA_WState_Created))
-        return;
-    const xcb_atom_t kinds[] = {x11_atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), x11_atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(widget()->winId()), x11_atom(c, "_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 2, kinds);
-    xcb_flush(c);
+    if (titled_without_boxes && !maximized_)
+        detail::declare_toolbar(widget());
 }
 
 void Form::show_maximized() {
@@ -233,6 +240,9 @@ void Form::show_maximized() {
 }
 
 void Form::bring_to_front() {
+    // A minimised window can be neither raised nor given the keyboard: it is shown again first.
+    if (widget()->isMinimized())
+        widget()->setWindowState(widget()->windowState() & ~Qt::WindowMinimized);
     widget()->raise();
     widget()->activateWindow();
 }
@@ -329,6 +339,37 @@ MenuItem* Form::menu(const QString& name) const {
 
 double Form::menu_height_twips() const {
     return bar_ ? to_twips_y(bar_->sizeHint().height()) : 0.0;
+}
+
+// ---- ScreenLeaveWatch ----------------------------------------------------------------------------------
+
+// Each event is seen before the window handles it; the window's own state is already the new one then.
+struct ScreenLeaveWatch::Filter final : QObject {
+    Filter(QWindow* w, std::function<void()> h) : window(w), handler(std::move(h)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        const bool left = (event->type() == QEvent::Expose && !window->isExposed()) ||
+                          (event->type() == QEvent::WindowStateChange &&
+                           (window->windowStates() & Qt::WindowMinimized)) ||
+                          event->type() == QEvent::Hide;
+        if (left)
+            Control::guarded(handler);
+        return false;
+    }
+    QPointer<QWindow> window;
+    std::function<void()> handler;
+};
+
+ScreenLeaveWatch::ScreenLeaveWatch(const Control& control, std::function<void()> handler) {
+    QWindow* window = control.widget()->window()->windowHandle();
+    if (!window)
+        return;  // never shown: nothing to leave
+    filter_ = std::make_unique<Filter>(window, std::move(handler));
+    window->installEventFilter(filter_.get());
+}
+
+ScreenLeaveWatch::~ScreenLeaveWatch() {
+    if (filter_ && filter_->window)
+        filter_->window->removeEventFilter(filter_.get());
 }
 
 }  // namespace tk

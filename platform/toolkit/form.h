@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "control.h"
@@ -89,7 +90,7 @@ public:
     void set_in_taskbar(bool on);
     // Shows the window maximised over the screen's work area.
     void show_maximized();
-    // Raises the window above its siblings and gives it the keyboard.
+    // Raises the window above its siblings and gives it the keyboard; a minimised window is shown again.
     void bring_to_front();
 
     // "Unload" hides the window: window objects live until the program ends.
@@ -128,6 +129,20 @@ private:
     bool maximized_ = false;
     std::vector<MenuItem*> menus_;
     std::vector<MenuItem*> all_items_;
+};
+
+// While it lives, runs `handler` when the window of `control` leaves the screen: hidden, minimised, or no
+// longer shown by the display (a window manager unmaps what it minimises or moves to another desktop).
+class ScreenLeaveWatch {
+public:
+    ScreenLeaveWatch(const Control& control, std::function<void()> handler);
+    ~ScreenLeaveWatch();
+    ScreenLeaveWatch(const ScreenLeaveWatch&) = delete;
+    ScreenLeaveWatch& operator=(const ScreenLeaveWatch&) = delete;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> filter_;
 };
 
 }  // namespace tk

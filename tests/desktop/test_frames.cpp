@@ -1,19 +1,29 @@
-// What the window manager is told about each window and what it makes of it: each window asks only for the
-// boxes its form allows, and the palette, as high as the main window, lines up with it and shows its pages
-// whole.
+// What the window manager is told about each window and what it makes of it: each window, message box and
+// input box asks only for the boxes its form allows, and the palette, as high as the main window, lines up
+// with it and shows its pages whole.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ab_vlpro.h"
 #include "bigimage.h"
 #include "desktop.h"
+#include "dialogs.h"
 #include "fixture.h"
+#include "platform/sealing/sealing.h"
 #include "toolbar.h"
 
 namespace {
@@ -95,40 +105,132 @@ const FrameCase kFrameCases[] = {
      false, false, true},
 };
 
+// The boxes a shown window asks for, and what the window manager then allows it: a title bar, never a maximise
+// box, and a minimise and a close box as given.
+void expect_boxes(const QWidget* window, bool minimise, bool close, bool maximised) {
+    const std::vector<unsigned> hints = Frames::numbers(Frames::property(window, "_MOTIF_WM_HINTS"));
+    ASSERT_GE(hints.size(), 3u);
+    const unsigned flags = hints[0], functions = hints[1], decorations = hints[2];
+    ASSERT_TRUE(flags & kHasFunctions);
+    EXPECT_FALSE(functions & kFuncMaximize);
+    EXPECT_EQ(bool(functions & kFuncMinimize), minimise);
+    EXPECT_EQ(bool(functions & kFuncClose), close);
+    if (flags & kHasDecorations) {
+        EXPECT_TRUE(decorations & kDecorTitle);
+        EXPECT_FALSE(decorations & kDecorMaximize);
+        EXPECT_EQ(bool(decorations & kDecorMinimize), minimise);
+        EXPECT_EQ(bool(decorations & kDecorMenu), close);
+    }
+    // What the window manager then allows. A window without either box is a toolbar to it, for it draws
+    // those boxes on other kinds whatever they ask; the full-screen view cannot be one, as it is maximised.
+    if (maximised)
+        return;
+    const QString allowed = Frames::property(window, "_NET_WM_ALLOWED_ACTIONS");
+    ASSERT_FALSE(allowed.isEmpty());
+    EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
+    if (!minimise) {
+        EXPECT_TRUE(
+            Frames::property(window, "_NET_WM_WINDOW_TYPE").contains(QLatin1String("= _NET_WM_WINDOW_TYPE_TOOLBAR")));
+        EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"))) << allowed.toStdString();
+    }
+}
+
 struct WindowBoxes : Frames, ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(WindowBoxes, EachWindowAsksOnlyForTheBoxesItsFormAllows) {
     const FrameCase& c = GetParam();
     QWidget* window = c.show(*win)->widget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const std::vector<unsigned> hints = numbers(property(window, "_MOTIF_WM_HINTS"));
-    ASSERT_GE(hints.size(), 3u);
-    const unsigned flags = hints[0], functions = hints[1], decorations = hints[2];
-    ASSERT_TRUE(flags & kHasFunctions);
-    EXPECT_FALSE(functions & kFuncMaximize);
-    EXPECT_EQ(bool(functions & kFuncMinimize), c.minimise);
-    EXPECT_EQ(bool(functions & kFuncClose), c.close);
-    if (flags & kHasDecorations) {
-        EXPECT_TRUE(decorations & kDecorTitle);
-        EXPECT_FALSE(decorations & kDecorMaximize);
-        EXPECT_EQ(bool(decorations & kDecorMinimize), c.minimise);
-        EXPECT_EQ(bool(decorations & kDecorMenu), c.close);
-    }
-    // What the window manager then allows. A window without either box is a toolbar to it, for it draws
-    // those boxes on other kinds whatever they ask; the full-screen view cannot be one, as it is maximised.
-    if (c.maximised)
-        return;
-    const QString allowed = property(window, "_NET_WM_ALLOWED_ACTIONS");
-    ASSERT_FALSE(allowed.isEmpty());
-    EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
-    if (!c.minimise) {
-        EXPECT_TRUE(property(window, "_NET_WM_WINDOW_TYPE").contains(QLatin1String("= _NET_WM_WINDOW_TYPE_TOOLBAR")));
-        EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"))) << allowed.toStdString();
-    }
+    expect_boxes(window, c.minimise, c.close, c.maximised);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowBoxes, ::testing::ValuesIn(kFrameCases),
                          [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+// ---- message and input boxes ---------------------------------------------------------------------------
+
+// A step of the program that shows message and input boxes, and how each is answered as it shows, in order: a
+// message box by the text of a button, an input box by the text typed (none cancels it).
+struct BoxCase {
+    const char* name;
+    std::function<void(CoreFixture&)> arrange, run;
+    std::vector<std::pair<QString, QString>> boxes;  // title, answer
+};
+
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+
+// The save panel open with a name typed; with `preset`, a preset is asked for too.
+void open_save_panel(CoreFixture& f, bool preset) {
+    f.win->prof_save->show();
+    f.win->profile_name->set_text(QStringLiteral("n"));
+    f.win->c_preset->set_enabled(true);
+    f.win->c_preset->set_value(preset ? 1 : 0);
+}
+
+const BoxCase kBoxCases[] = {
+    {"SaveProfile", [](CoreFixture& f) { open_save_panel(f, false); },
+     [](CoreFixture& f) { f.win->Command13_Click(); }, {{"Save Velmira Profile", "No"}}},
+    {"LoadProfile", [](CoreFixture& f) { f.win->prof_load->show(); },
+     [](CoreFixture& f) { f.win->Command13_Click(); }, {{"Load Velmira Profile", "No"}}},
+    // A preset description with a comma is refused in a message box and asked for again.
+    {"PresetWithAComma", [](CoreFixture& f) { open_save_panel(f, true); },
+     [](CoreFixture& f) { f.win->Command13_Click(); },
+     {{"Save Velmira Profile", "Yes"}, {"Name Preset", "a,b"}, {"Velmira Preset Manager", "OK"}, {"Name Preset", ""}}},
+};
+
+struct DialogBoxes : Frames, ::testing::WithParamInterface<BoxCase> {};
+
+// Each box has a title bar with a close box, and neither a minimise nor a maximise box.
+TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
+    const BoxCase& c = GetParam();
+    tk::QtDialogs real;
+    services.dialogs = &real;
+    seal::FakeSealer sealer;  // the profile is saved, with no message of its own
+    services.sealer = &sealer;
+    win->form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
+    c.arrange(*this);
+    QStringList shown;
+    QPointer<QWidget> answered;  // null again once that box is gone: the next may take its place in memory
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == answered.data() || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        answered = box;
+        const std::size_t n = std::size_t(shown.size());
+        shown << box->windowTitle();
+        if (n < c.boxes.size() && box->windowTitle() == c.boxes[n].first) {
+            SCOPED_TRACE(box->windowTitle().toStdString());
+            expect_boxes(box, false, true, false);
+        }
+        const QString answer = n < c.boxes.size() ? c.boxes[n].second : QString();
+        if (auto* input = qobject_cast<QInputDialog*>(box)) {
+            input->setTextValue(answer);
+            answer.isEmpty() ? input->reject() : input->accept();
+        } else if (auto* message = qobject_cast<QMessageBox*>(box)) {
+            const QMessageBox::StandardButton named = answer == QLatin1String("Yes")  ? QMessageBox::Yes
+                                                      : answer == QLatin1String("No") ? QMessageBox::No
+                                                                                      : QMessageBox::Ok;
+            if (QAbstractButton* button = message->button(named))
+                button->click();
+            else
+                message->done(0);  // no such button: the failure shows in the titles
+        }
+        poll.start();
+    });
+    poll.start(10);
+    c.run(*this);
+    poll.stop();
+    QStringList expected;
+    for (const auto& [title, answer] : c.boxes)
+        expected << title;
+    EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DialogBoxes, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
 // The borderless driver list gets no frame at all.
 TEST_F(Frames, TheDriverListHasNoFrame) {

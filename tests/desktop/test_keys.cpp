@@ -1,6 +1,7 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
 // and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
-// typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc.
+// typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc, also when the
+// main window was minimised; a panel closed over the save panel gives its name box the keyboard back.
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <tuple>
 
 #include "desktop.h"
 #include "event_counter.h"
@@ -140,7 +142,8 @@ const PanelCase kPanelCases[] = {
      [](CoreFixture& f) { EXPECT_TRUE(f.win->hostaddr->text().endsWith("ab")); }},
 };
 
-struct PaletteKeys : Keys, ::testing::WithParamInterface<PanelCase> {};
+// The case, and whether the main window is minimised before the click (the palette stays on the screen).
+struct PaletteKeys : Keys, ::testing::WithParamInterface<std::tuple<PanelCase, bool>> {};
 
 // Where a control's centre lies in its window, for a pointer event there.
 QPoint centre_in_window(const tk::Control* c) {
@@ -148,9 +151,10 @@ QPoint centre_in_window(const tk::Control* c) {
 }
 
 // The user types "s" into the palette's stamp text, then clicks the button: the panel opens on the main window,
-// which takes the keyboard, and the letters, Enter and Esc reach the panel; the stamp text keeps its "s".
+// which takes the keyboard (shown again first when it was minimised), and the letters, Enter and Esc reach the
+// panel; the stamp text keeps its "s".
 TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
-    const PanelCase& c = GetParam();
+    const auto& [c, minimised] = GetParam();
     if (c.arrange)
         c.arrange(*this);
     vp::toolbar& bar = *win->toolbar;
@@ -166,7 +170,7 @@ TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
     const QPoint text = centre_in_window(bar.s_txt), button = centre_in_window(bar.*c.button);
     send(bar.form->widget(),
          QStringLiteral("M=%1; xdotool windowactivate --sync $W; ").arg(win->form->widget()->winId()) + kUntilActive +
-             QStringLiteral("xdotool mousemove --window $W %1 %2 click 1; xdotool type s; "
+             QStringLiteral("xdotool mousemove --window $W %1 %2 click 1; xdotool type s; %6"
                             "xdotool mousemove --window $W %3 %4 click 1; "
                             "i=0; until [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$M\" ]; do "
                             "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; "
@@ -176,7 +180,8 @@ TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
                  .arg(text.y())
                  .arg(button.x())
                  .arg(button.y())
-                 .arg(QLatin1String(c.keys)));
+                 .arg(QLatin1String(c.keys))
+                 .arg(minimised ? QStringLiteral("xdotool windowminimize --sync $M; ") : QString()));
     finish();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->visible(); }, 10000)) << "the panel is still open";
     EXPECT_EQ(bar.s_txt->text(), "s");
@@ -184,8 +189,58 @@ TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
         c.check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, PaletteKeys, ::testing::ValuesIn(kPanelCases),
-                         [](const ::testing::TestParamInfo<PanelCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Panels, PaletteKeys, ::testing::Combine(::testing::ValuesIn(kPanelCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<PaletteKeys::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "FromMinimised" : "");
+                         });
+
+// ---- panels opened over the save panel ---------------------------------------------------------------
+
+// A panel that the menu keys open over the save panel, and the keys that open it.
+struct NestedCase {
+    const char* name;
+    const char* keys;
+    tk::PictureBox* vp::velmira::*panel;
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+const NestedCase kNestedCases[] = {
+    {"Loader", "alt+c s l", &vp::velmira::prof_load},
+    {"Presets", "alt+o i t", &vp::velmira::pset_mgr},
+    {"Effects", "alt+o i e", &vp::velmira::m8},
+    {"TransferSetup", "alt+c u", &vp::velmira::m2},
+};
+
+struct NestedKeys : Keys, ::testing::WithParamInterface<NestedCase> {};
+
+// The save panel is opened from the menu and "ab" typed into its name box; the menu keys open another panel
+// over it and Esc closes that one. The keyboard is back in the name box: "cd" goes on there, and Esc there
+// closes the save panel.
+TEST_P(NestedKeys, ClosingAPanelOverTheSavePanelGivesItsNameBoxTheKeyboardBack) {
+    const NestedCase& c = GetParam();
+    win->enable_menus();
+    tk::PictureBox* nested = win.get()->*c.panel;
+    const Counter opened(nested->widget(), QEvent::Show);
+    // Keys that go astray leave the save panel open, and this test waiting in it: it is closed a while after
+    // the script has ended.
+    QObject::connect(&xdotool, &QProcess::finished, win->prof_save->widget(), [this] {
+        QTimer::singleShot(10000, win->prof_save->widget(), [this] { win->prof_save->hide(); });
+    });
+    send(win->form->widget(), QStringLiteral("xdotool windowactivate --sync $W; ") + kUntilActive +
+                                  QStringLiteral("xdotool key --delay 100 alt+c s v; xdotool type --delay 20 ab; "
+                                                 "xdotool key --delay 100 %1 Escape; xdotool type --delay 20 cd; "
+                                                 "xdotool key Escape")
+                                      .arg(QLatin1String(c.keys)));
+    finish();
+    EXPECT_EQ(opened.count, 1) << "the panel did not open";
+    EXPECT_FALSE(nested->visible());
+    EXPECT_EQ(win->profile_name->text(), "abcd");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, NestedKeys, ::testing::ValuesIn(kNestedCases),
+                         [](const ::testing::TestParamInfo<NestedCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -1,6 +1,7 @@
 // A stamp position pick with real pointer events, under a virtual X server of its own: the pointer is
-// confined to the output picture during the pick and free after the click, and no pick starts while the main
-// window is not shown. Skipped (exit 77) when Xvfb or xdotool is missing.
+// confined to the output picture during the pick and free after the click, no pick starts while the main
+// window is not shown, and one running ends when the window leaves the screen. Skipped (exit 77) when Xvfb or
+// xdotool is missing.
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -196,6 +197,74 @@ TEST_F(PickX11, RefusedWhileTheMainWindowIsNotShown) {
     hooked.on_grab = nullptr;
     EXPECT_TRUE(confined);
     EXPECT_FALSE(system_pointer->confined());
+}
+
+// Notes when the display stops showing a window.
+class LeftTheScreen : public QObject {
+public:
+    explicit LeftTheScreen(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    bool left = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Expose && !window_->isExposed())
+            left = true;
+        return false;
+    }
+
+private:
+    QWindow* window_;
+};
+
+// The main window leaves the display during a pick and comes back (unmapped and mapped again, as a window
+// manager minimises and restores it). The display lets the confinement go with the window, so by the time the
+// picture is back the pick is over, with nothing stored and the pointer free: it never runs unconfined.
+TEST_F(PickX11, MinimisedAndRestoredThePickIsOverNotUnconfined) {
+    start();
+    QWidget* pic = win->PicCopied->widget();
+    QWidget* top = win->form->widget();
+    ASSERT_TRUE(wait_until([&] { return top->windowHandle() && top->windowHandle()->isExposed(); }));
+    const QRect area(pic->mapToGlobal(QPoint(0, 0)), pic->size());
+    const QPoint outside(area.right() + 150, area.bottom() + 150);
+    win->st.imaging.time_stamp.x = 33;
+    const LeftTheScreen watch(top->windowHandle());
+
+    bool minimised = false, free_while_picking = false;
+    QElapsedTimer bound;
+    bound.start();
+    hooked.on_grab = [&](int) {
+        if (win->st.pick_mode == vp::pick_none)
+            return;
+        if (!minimised) {
+            minimised = true;
+            EXPECT_TRUE(system_pointer->confined());
+            xdotool(QString("windowunmap --sync %1").arg(top->winId()));
+            xdotool(QString("windowmap --sync %1").arg(top->winId()));
+            return;
+        }
+        if (watch.left && top->windowHandle()->isExposed()) {
+            // Back on the screen and still picking: the pointer has to stay inside the picture.
+            xdotool(QString("mousemove %1 %2").arg(outside.x()).arg(outside.y()));
+            free_while_picking = !area.contains(QCursor::pos());
+            win->end_pick();
+        } else if (bound.elapsed() > kBoundMs) {
+            win->end_pick();  // the window never came back: end it so the failure shows
+        }
+    };
+    win->toolbar->time_p->on_mouse_down({});
+    win->toolbar->time_p->on_mouse_up({});
+    hooked.on_grab = nullptr;
+
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(free_while_picking) << "the pick ran on with the pointer free";
+    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+    EXPECT_EQ(win->st.imaging.time_stamp.x, 33);
+    EXPECT_FALSE(system_pointer->confined());
+    EXPECT_FALSE(win->fxfx->visible());
+    EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
+    ASSERT_TRUE(wait_until([&] { return top->windowHandle()->isExposed(); }));
+    xdotool(QString("mousemove %1 %2").arg(outside.x()).arg(outside.y()));
+    EXPECT_EQ(QCursor::pos(), outside);
 }
 
 }  // namespace

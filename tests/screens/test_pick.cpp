@@ -25,6 +25,38 @@ struct Pick : ScreensFixture {
         label->on_mouse_up({});
         hooked.on_grab = nullptr;
     }
+
+    // Starts a time pick (the pointer confined by the server, a stored position of 33) and runs `interrupt` at
+    // its second grab. Returns the number of grabs from there to the end of the pick, or -1 when the pick ran
+    // on (it is ended here then, so the failure shows).
+    int interrupt_pick(const std::function<void()>& interrupt) {
+        pointer.server_confines = true;
+        win->st.imaging.time_stamp.x = 33;
+        const int first = hooked.grabs;
+        int at = 0;
+        bool gave_up = false;
+        hooked.on_grab = [&](int n) {
+            if (n == first + 2) {
+                at = n;
+                interrupt();
+            } else if (n > first + 50 && !gave_up) {
+                gave_up = true;
+                win->end_pick();
+            }
+        };
+        win->toolbar->time_p->on_mouse_down({});
+        win->toolbar->time_p->on_mouse_up({});
+        hooked.on_grab = nullptr;
+        return gave_up ? -1 : hooked.grabs - at;
+    }
+
+    // The time pick of interrupt_pick is over, its position unchanged, the pointer free and the frame gone.
+    void expect_ended_without_storing() const {
+        EXPECT_EQ(win->st.pick_mode, vp::pick_none);
+        EXPECT_EQ(win->st.imaging.time_stamp.x, 33);
+        EXPECT_FALSE(pointer.confined());
+        EXPECT_FALSE(win->fxfx->visible());
+    }
 };
 
 // Each overlay takes the click's position, in pixels, or in twips for the picture stamp; during the pick the
@@ -234,34 +266,25 @@ TEST_F(Pick, ThePictureKeepsThePointerInsideWithoutTheServer) {
 // and the next one reaches the palette again.
 TEST_F(Pick, EscEndsWithoutStoring) {
     start();
-    pointer.server_confines = true;
-    win->st.imaging.time_stamp.x = 33;
     QWidget* palette = win->toolbar->form->widget();
     const Counter reached(palette, QEvent::KeyPress);
-    const int first = hooked.grabs;
-    int esc_at = 0;
-    bool gave_up = false;
-    hooked.on_grab = [&](int n) {
-        if (n == first + 2) {
-            esc_at = n;
-            press_esc(palette);
-        } else if (n > first + 50 && !gave_up) {
-            gave_up = true;  // Esc did not end the pick: end it here so the failure shows
-            win->end_pick();
-        }
-    };
-    win->toolbar->time_p->on_mouse_down({});
-    win->toolbar->time_p->on_mouse_up({});
-    hooked.on_grab = nullptr;
-    EXPECT_FALSE(gave_up);
-    EXPECT_LE(hooked.grabs - esc_at, 2);  // the rest of its cycle
-    EXPECT_EQ(win->st.pick_mode, vp::pick_none);
-    EXPECT_EQ(win->st.imaging.time_stamp.x, 33);
-    EXPECT_FALSE(pointer.confined());
-    EXPECT_FALSE(win->fxfx->visible());
+    const int after = interrupt_pick([&] { press_esc(palette); });
+    EXPECT_GE(after, 0) << "Esc did not end the pick";
+    EXPECT_LE(after, 2);  // the rest of its cycle
+    expect_ended_without_storing();
     EXPECT_EQ(reached.count, 0);
     press_esc(palette);
     EXPECT_EQ(reached.count, 1);
+}
+
+// Minimising the main window during a pick ends it within its cycle, as Esc does.
+TEST_F(Pick, MinimisingTheMainWindowEndsThePick) {
+    start();
+    const int after = interrupt_pick([&] { win->form->widget()->showMinimized(); });
+    EXPECT_GE(after, 0) << "the pick ran on";
+    EXPECT_LE(after, 2);  // the rest of its cycle
+    expect_ended_without_storing();
+    EXPECT_EQ(win->toolbar->time_p->border_style(), 1);
 }
 
 // Without a picture to click on nothing starts: none shown yet, or the main window minimised (the pointer could
