@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "keys.h"
 #include "single_line.h"
 #include "twips.h"
 #include "widgets_p.h"
@@ -576,11 +577,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         auto* box = static_cast<TextBox*>(this->owner);
         const QString text = e->text();
-        const int ascii = text.isEmpty() ? 0 : int(text.at(0).unicode());
+        // A menu key that no menu took still raises KeyDown, but it types nothing: no KeyPress, and the text
+        // stays as it is.
+        const bool menu_key = is_menu_key(e);
+        const int ascii = text.isEmpty() || menu_key ? 0 : int(text.at(0).unicode());
         int code = vb_key_code(e->key());
         if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             code = code ? code : ascii;
-        if (!box || box->accept_key(code, ascii, detail::shift_of(e->modifiers())))
+        if ((!box || box->accept_key(code, ascii, detail::shift_of(e->modifiers()))) && !menu_key)
             W::keyPressEvent(e);
     }
 };

@@ -19,11 +19,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common_controls.h"
 #include "control.h"
 #include "form.h"
 #include "pump.h"
+#include "typed_keys.h"
 
 namespace {
 
@@ -468,6 +471,32 @@ TEST_F(Semantics, TextBoxKeyFilterAndChange) {
     EXPECT_EQ(err->text(), "No errors\r\nb");  // typed text keeps CR LF line ends
     EXPECT_EQ(err_changes, 3);
     form.hide();
+}
+
+// A key held with Alt is a menu or mnemonic key: in a single-line or multi-line box it raises KeyDown, with
+// Alt in its shift state, but neither KeyPress nor a change of the text. AltGr, sent as Ctrl+Alt, types.
+TEST_F(Semantics, MenuKeysNeverTypeIntoATextBox) {
+    constexpr int kAltShift = 4;
+    for (const bool multi_line : {false, true}) {
+        SCOPED_TRACE(multi_line ? "multi-line" : "single-line");
+        auto* box = new tk::TextBox(&form, "s_txt", multi_line);
+        box->set_text("ab");
+        QString pressed;
+        std::vector<std::pair<int, int>> downs;  // key code, shift state
+        box->on_key_press = [&](int& key) { pressed += QChar(key); };
+        box->on_key_down = [&](int& key, int shift) { downs.emplace_back(key, shift); };
+        form.show();
+        box->scroll_to_end();
+        for (const TypedKey& k : typed_keys())
+            send_key(box->widget(), k);
+        EXPECT_EQ(box->text().toStdString(), "ab" + text_of_typed_keys().toStdString());
+        EXPECT_EQ(pressed.toStdString(), text_of_typed_keys().toStdString());
+        ASSERT_EQ(downs.size(), typed_keys().size());
+        for (std::size_t i = 0; i < downs.size(); ++i)
+            EXPECT_EQ((downs[i].second & kAltShift) != 0, typed_keys()[i].modifiers.testFlag(Qt::AltModifier))
+                << typed_keys()[i].name;
+        form.hide();
+    }
 }
 
 // Appending gives the box the text, and the widget the picture, that setting the joined text gives: line
