@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -488,12 +489,47 @@ void CheckBox::user_toggled(bool checked) {
 
 // ---- OptionButton --------------------------------------------------------------------------------------
 
+namespace {
+
+// An arrow key on an option goes to the next option of its group, or the previous one, and chooses it. Qt
+// leaves that to auto-exclusive buttons, and ours are not.
+class OptionWidget : public Hooked<QRadioButton> {
+public:
+    using Hooked<QRadioButton>::Hooked;
+    std::function<void(int step)> on_arrow;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int step = arrow_step(e->key());
+        if (step == 0 || !on_arrow || (e->modifiers() & ~Qt::KeypadModifier)) {
+            QRadioButton::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        on_arrow(step);
+    }
+
+private:
+    static int arrow_step(int key) {
+        switch (key) {
+        case Qt::Key_Down:
+        case Qt::Key_Right: return 1;
+        case Qt::Key_Up:
+        case Qt::Key_Left: return -1;
+        default: return 0;
+        }
+    }
+};
+
+}  // namespace
+
 OptionButton::OptionButton(Control* parent, QString name, QString caption)
-    : Control(parent, std::move(name), new Hooked<QRadioButton>(caption, parent_widget(parent))),
+    : Control(parent, std::move(name), new OptionWidget(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
-    auto* radio = static_cast<QRadioButton*>(widget());
+    auto* radio = static_cast<OptionWidget*>(widget());
     use_desktop_marks(radio, Marks::option);
     radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
+    radio->on_arrow = [this](int step) { arrow_to(step); };
     // The user's click raises Click also on the selected option, which stays selected; the program's
     // setting raises it only on a change (set_value).
     QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
@@ -529,6 +565,27 @@ void OptionButton::select() {
             }
     value_ = true;
     static_cast<QRadioButton*>(widget())->setChecked(true);
+}
+
+// The options an arrow reaches are the shown and enabled ones of the group, in the order they were made, from
+// the last round to the first again.
+void OptionButton::arrow_to(int step) {
+    if (!parent())
+        return;
+    std::vector<OptionButton*> group;
+    for (Control* sibling : parent()->children())
+        if (auto* option = dynamic_cast<OptionButton*>(sibling);
+            option && (option == this || (option->visible() && option->enabled())))
+            group.push_back(option);
+    const auto here = std::find(group.begin(), group.end(), this) - group.begin();
+    const auto count = std::ptrdiff_t(group.size());
+    OptionButton* next = group[std::size_t(((here + step) % count + count) % count)];
+    if (next == this)
+        return;
+    next->set_focus();
+    // As the user's click: chosen, and Click once.
+    next->select();
+    guarded(next->on_click);
 }
 
 void OptionButton::set_value(bool value) {

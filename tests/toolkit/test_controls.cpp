@@ -143,6 +143,67 @@ TEST_F(Semantics, OptionClickCountsForTheUsersClicksAndTheProgramsChanges) {
     }
 }
 
+// An arrow key on an option goes to the next (Down, Right) or previous (Up, Left) shown and enabled option of
+// its group, round from the last to the first, and chooses it with one Click, as a click does; the keyboard
+// goes with it. Other controls of the container and other groups are left alone.
+TEST_F(Semantics, ArrowKeysChooseTheNextOptionOfTheGroup) {
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    // Options 2 (disabled) and 3 (hidden) are passed over.
+    const Case cases[] = {
+        {"DownToTheNext", 0, Qt::Key_Down, 1},         {"RightToTheNext", 0, Qt::Key_Right, 1},
+        {"UpToThePrevious", 1, Qt::Key_Up, 0},         {"LeftToThePrevious", 1, Qt::Key_Left, 0},
+        {"PastTheUnreachable", 1, Qt::Key_Down, 4},    {"UpPastTheUnreachable", 4, Qt::Key_Up, 1},
+        {"FromTheLastToTheFirst", 4, Qt::Key_Down, 0}, {"FromTheFirstToTheLast", 0, Qt::Key_Up, 4},
+    };
+    form.show();
+    QApplication::setActiveWindow(form.widget());
+    auto* other = new tk::OptionButton(&form, "intranet");
+    other->set_value(true);
+    int other_clicks = 0;
+    other->on_click = [&] { ++other_clicks; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* frame = new tk::Panel(&form, "tt3");
+        std::vector<tk::OptionButton*> options;
+        std::vector<int> clicks(5);
+        for (int i = 0; i < 5; ++i) {
+            if (i == 2)
+                new tk::CheckBox(frame, "c_preset", "between the options");
+            options.push_back(new tk::OptionButton(frame, QStringLiteral("mode%1").arg(i)));
+            options.back()->move(0, 255 * i, 1200, 225);
+            options.back()->on_click = [&clicks, i] { ++clicks[std::size_t(i)]; };
+        }
+        options[2]->set_enabled(false);
+        options[3]->hide();
+        options[std::size_t(c.from)]->set_value(true);
+        options[std::size_t(c.from)]->set_focus();
+        clicks.assign(5, 0);
+        QTest::keyClick(options[std::size_t(c.from)]->widget(), c.key);
+        std::vector<int> expected_clicks(5);
+        expected_clicks[std::size_t(c.to)] = 1;
+        EXPECT_EQ(clicks, expected_clicks);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(options[std::size_t(i)]->value(), i == c.to) << i;
+            EXPECT_EQ(static_cast<QAbstractButton*>(options[std::size_t(i)]->widget())->isChecked(), i == c.to) << i;
+        }
+        EXPECT_EQ(form.widget()->focusWidget(), options[std::size_t(c.to)]->widget());
+        frame->hide();
+    }
+    EXPECT_TRUE(other->value());
+    EXPECT_EQ(other_clicks, 0);
+
+    // An option alone in its group stays chosen, without a Click.
+    QTest::keyClick(other->widget(), Qt::Key_Down);
+    EXPECT_TRUE(other->value());
+    EXPECT_EQ(other_clicks, 0);
+    form.hide();
+}
+
 // White text on black, as on the program's panels: an unselected option still shows its circle.
 TEST_F(Semantics, AnOptionOnBlackShowsItsCircle) {
     auto* option = new tk::OptionButton(&form, "hflip");
