@@ -106,6 +106,14 @@ void use_desktop_marks(QWidget* w, Marks marks) {
     w->setPalette(p);
 }
 
+// Qt paints the ground of a check box or an option, caption strip included, in the button colour: that is
+// the control's back colour.
+void ground_in_back_color(QWidget* w, Colorref back) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, to_qcolor(back));
+    w->setPalette(p);
+}
+
 }  // namespace
 
 // ---- Control -------------------------------------------------------------------------------------------
@@ -479,6 +487,7 @@ void CheckBox::set_value(int value) {
 
 void CheckBox::apply_colors() {
     Control::apply_colors();
+    ground_in_back_color(widget(), back_color());
     use_desktop_marks(widget(), Marks::check_box);
 }
 
@@ -541,13 +550,12 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     });
 }
 
-// The style fills an option whose text is light with the button colour: the back colour is that too. The
-// indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option on
-// black would show no circle at all; disabled, the desktop's greyed one.
+// The indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option
+// on black would show no circle at all; disabled, the desktop's greyed one.
 void OptionButton::apply_colors() {
     Control::apply_colors();
+    ground_in_back_color(widget(), back_color());
     QPalette p = widget()->palette();
-    p.setColor(QPalette::Button, to_qcolor(back_color()));
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Base, Qt::white);
         p.setColor(group, QPalette::Text, Qt::black);

@@ -328,13 +328,24 @@ INSTANTIATE_TEST_SUITE_P(Colours, DisabledLook, ::testing::ValuesIn(kDisabledCas
                              return std::string(info.param.name);
                          });
 
-// The middle of a check box's box, as drawn.
-QImage box_of(const tk::CheckBox* box) {
+// Where a check box's box lies in it.
+QRect indicator_of(const tk::CheckBox* box) {
     QWidget* w = box->widget();
     QStyleOptionButton option;
     option.initFrom(w);
-    const QRect indicator = w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w);
-    return w->grab().toImage().copy(indicator.adjusted(2, 2, -2, -2));
+    return w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w);
+}
+
+// The middle of a check box's box, as drawn.
+QImage box_of(const tk::CheckBox* box) {
+    return box->widget()->grab().toImage().copy(indicator_of(box).adjusted(2, 2, -2, -2));
+}
+
+// The strip beside the box, where the caption stands, as it shows on the container.
+QImage caption_strip_of(const tk::CheckBox* box) {
+    const QWidget* w = box->widget();
+    const int box_end = indicator_of(box).right() + 1;
+    return w->parentWidget()->grab(QRect(w->x() + box_end, w->y(), w->width() - box_end, w->height())).toImage();
 }
 
 // The colour most of an image shows, as "#rrggbb".
@@ -349,7 +360,8 @@ std::string most_common(const QImage& image) {
 }
 
 // Whatever the ground around it (the grey frame of the profile panel, a palette page, a black panel), a check
-// box's box looks as the desktop draws one: light while it can be ticked, greyed while it cannot.
+// box's box looks as the desktop draws one: light while it can be ticked, greyed while it cannot. Its caption
+// stands on its own back colour when it was given one, else on the ground around it.
 TEST_F(Semantics, ACheckBoxIsGreyedOnlyWhileDisabled) {
     const QPalette desktop = QApplication::palette();
     const std::string light = desktop.color(QPalette::Active, QPalette::Base).name().toStdString();
@@ -360,20 +372,29 @@ TEST_F(Semantics, ACheckBoxIsGreyedOnlyWhileDisabled) {
         frame->move(0, 0, 4575, 1500);
         frame->set_back_color(ground);
         auto* own_ground = new tk::CheckBox(frame, "c_preset", "Create an imaging preset");
-        own_ground->set_back_color(ground);
+        const tk::Colorref own_back = ground == kGrey ? kPage : kGrey;
+        own_ground->set_back_color(own_back);
+        own_ground->move(60, 150, 2400, 255);
+        auto* same_ground = new tk::CheckBox(frame, "c_preset", "Create an imaging preset");
+        same_ground->set_back_color(ground);  // as on the profile panel's frame
+        same_ground->move(60, 540, 2400, 255);
         auto* plain = new tk::CheckBox(frame, "on_a", "AM");
-        for (tk::CheckBox* box : {own_ground, plain}) {
-            box->move(60, 150, 2400, 255);
+        plain->move(60, 930, 2400, 255);
+        for (tk::CheckBox* box : {own_ground, same_ground, plain}) {
+            const std::string caption_ground = tk::to_qcolor(box == own_ground ? own_back : ground).name().toStdString();
             for (const int value : {0, 1}) {
                 const std::string what = box->name().toStdString() + (value ? " ticked" : " unticked") + " on " +
                                          tk::to_qcolor(ground).name().toStdString();
                 box->set_value(value);
                 box->set_enabled(true);
                 const QImage enabled = box_of(box);
+                const QImage enabled_caption = caption_strip_of(box);
                 box->set_enabled(false);
                 const QImage disabled = box_of(box);
                 EXPECT_EQ(most_common(enabled), light) << what;
                 EXPECT_EQ(most_common(disabled), greyed) << what;
+                EXPECT_EQ(most_common(enabled_caption), caption_ground) << what;
+                EXPECT_EQ(most_common(caption_strip_of(box)), caption_ground) << what << " disabled";
             }
         }
     }
