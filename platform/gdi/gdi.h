@@ -5,6 +5,7 @@
 // and the result of every drawing call is mapped to the nearest palette colour.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QRgb>
@@ -139,6 +140,9 @@ constexpr int FW_NORMAL = 400;
 constexpr int FW_BOLD = 700;
 
 Handle CreateFontIndirect(const LogFont& font);
+// The font text is drawn with for a record: the installed family the face draws with (installed_family), at
+// the record's height in pixels, never antialiased.
+QFont font_of(const LogFont& font);
 // Fonts made and not yet deleted (for leak tests).
 int live_font_count();
 Colorref SetTextColor(Handle dc, Colorref color);  // returns the previous colour

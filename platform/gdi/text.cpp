@@ -38,8 +38,10 @@ QString decode_system_text(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
 // Height > 0 is the cell (ascent + descent), height < 0 the character (em) height, 0 the default.
-QFont make_qfont(const LogFont& log) {
+QFont font_of(const LogFont& log) {
     QFont font(installed_family(QString::fromStdString(log.face_name)));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferFullHinting);
@@ -59,8 +61,10 @@ QFont make_qfont(const LogFont& log) {
     return font;
 }
 
+namespace {
+
 const QFont& default_font() {
-    static const QFont font = make_qfont(LogFont{});
+    static const QFont font = font_of(LogFont{});
     return font;
 }
 
@@ -91,7 +95,7 @@ bool TextOut(Handle dc, int x, int y, std::string_view text) {
     QFont font = default_font();
     int escapement = 0;
     if (auto* f = t.get<detail::FontObject>(d->font)) {
-        if (!f->qfont) f->qfont = make_qfont(f->log);
+        if (!f->qfont) f->qfont = font_of(f->log);
         font = *f->qfont;
         escapement = f->log.escapement;
     }

@@ -19,9 +19,11 @@
 #include <QTextDocument>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
+#include "keys.h"
 #include "single_line.h"
 #include "twips.h"
 #include "widgets_p.h"
@@ -101,6 +103,14 @@ void use_desktop_marks(QWidget* w, Marks marks) {
                 for (const auto role : {QPalette::Base, QPalette::Text})
                     p.setColor(group, role, desktop.color(group, role));
     }
+    w->setPalette(p);
+}
+
+// Qt paints the ground of a check box or an option, caption strip included, in the button colour: that is
+// the control's back colour.
+void ground_in_back_color(QWidget* w, Colorref back) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Button, to_qcolor(back));
     w->setPalette(p);
 }
 
@@ -477,6 +487,7 @@ void CheckBox::set_value(int value) {
 
 void CheckBox::apply_colors() {
     Control::apply_colors();
+    ground_in_back_color(widget(), back_color());
     use_desktop_marks(widget(), Marks::check_box);
 }
 
@@ -487,12 +498,47 @@ void CheckBox::user_toggled(bool checked) {
 
 // ---- OptionButton --------------------------------------------------------------------------------------
 
+namespace {
+
+// An arrow key on an option goes to the next option of its group, or the previous one, and chooses it. Qt
+// leaves that to auto-exclusive buttons, and ours are not.
+class OptionWidget : public Hooked<QRadioButton> {
+public:
+    using Hooked<QRadioButton>::Hooked;
+    std::function<void(int step)> on_arrow;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int step = arrow_step(e->key());
+        if (step == 0 || !on_arrow || (e->modifiers() & ~Qt::KeypadModifier)) {
+            QRadioButton::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        on_arrow(step);
+    }
+
+private:
+    static int arrow_step(int key) {
+        switch (key) {
+        case Qt::Key_Down:
+        case Qt::Key_Right: return 1;
+        case Qt::Key_Up:
+        case Qt::Key_Left: return -1;
+        default: return 0;
+        }
+    }
+};
+
+}  // namespace
+
 OptionButton::OptionButton(Control* parent, QString name, QString caption)
-    : Control(parent, std::move(name), new Hooked<QRadioButton>(caption, parent_widget(parent))),
+    : Control(parent, std::move(name), new OptionWidget(caption, parent_widget(parent))),
       caption_(std::move(caption)) {
-    auto* radio = static_cast<QRadioButton*>(widget());
+    auto* radio = static_cast<OptionWidget*>(widget());
     use_desktop_marks(radio, Marks::option);
     radio->setAutoExclusive(false);  // the group is ours, so program and user changes agree
+    radio->on_arrow = [this](int step) { arrow_to(step); };
     // The user's click raises Click also on the selected option, which stays selected; the program's
     // setting raises it only on a change (set_value).
     QObject::connect(radio, &QRadioButton::clicked, widget(), [this](bool) {
@@ -504,13 +550,12 @@ OptionButton::OptionButton(Control* parent, QString name, QString caption)
     });
 }
 
-// The style fills an option whose text is light with the button colour: the back colour is that too. The
-// indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option on
-// black would show no circle at all; disabled, the desktop's greyed one.
+// The indicator keeps the desktop's white circle with a dark dot whatever the colours, or an unselected option
+// on black would show no circle at all; disabled, the desktop's greyed one.
 void OptionButton::apply_colors() {
     Control::apply_colors();
+    ground_in_back_color(widget(), back_color());
     QPalette p = widget()->palette();
-    p.setColor(QPalette::Button, to_qcolor(back_color()));
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Base, Qt::white);
         p.setColor(group, QPalette::Text, Qt::black);
@@ -528,6 +573,27 @@ void OptionButton::select() {
             }
     value_ = true;
     static_cast<QRadioButton*>(widget())->setChecked(true);
+}
+
+// The options an arrow reaches are the shown and enabled ones of the group, in the order they were made, from
+// the last round to the first again.
+void OptionButton::arrow_to(int step) {
+    if (!parent())
+        return;
+    std::vector<OptionButton*> group;
+    for (Control* sibling : parent()->children())
+        if (auto* option = dynamic_cast<OptionButton*>(sibling);
+            option && (option == this || (option->visible() && option->enabled())))
+            group.push_back(option);
+    const auto here = std::find(group.begin(), group.end(), this) - group.begin();
+    const auto count = std::ptrdiff_t(group.size());
+    OptionButton* next = group[std::size_t(((here + step) % count + count) % count)];
+    if (next == this)
+        return;
+    next->set_focus();
+    // As the user's click: chosen, and Click once.
+    next->select();
+    guarded(next->on_click);
 }
 
 void OptionButton::set_value(bool value) {
@@ -576,11 +642,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         auto* box = static_cast<TextBox*>(this->owner);
         const QString text = e->text();
-        const int ascii = text.isEmpty() ? 0 : int(text.at(0).unicode());
+        // A menu key that no menu took still raises KeyDown, but it types nothing: no KeyPress, and the text
+        // stays as it is.
+        const bool menu_key = is_menu_key(e);
+        const int ascii = text.isEmpty() || menu_key ? 0 : int(text.at(0).unicode());
         int code = vb_key_code(e->key());
         if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
             code = code ? code : ascii;
-        if (!box || box->accept_key(code, ascii, detail::shift_of(e->modifiers())))
+        if ((!box || box->accept_key(code, ascii, detail::shift_of(e->modifiers()))) && !menu_key)
             W::keyPressEvent(e);
     }
 };

@@ -217,7 +217,8 @@ private:
 };
 
 // Option buttons with the same parent form one group. Click fires when one becomes selected, and when the
-// user clicks the one already selected.
+// user clicks the one already selected. An arrow key on an option moves to the next or previous option of the
+// group and selects it, as a click does.
 class OptionButton : public Control {
 public:
     OptionButton(Control* parent, QString name, QString caption = {});
@@ -230,6 +231,7 @@ protected:
 
 private:
     void select();
+    void arrow_to(int step);
     QString caption_;
     bool value_ = false;
 };

@@ -13,6 +13,7 @@
 
 #include "font_dialog.h"
 #include "form.h"
+#include "keys.h"
 #include "single_line.h"
 #include "twips.h"
 #include "window_kind_p.h"
@@ -108,8 +109,10 @@ QString QtDialogs::inputbox(const QString& prompt, const QString& title, const Q
     // The box's own label and line edit, which it makes for text input.
     if (auto* label = box.findChild<QLabel*>())
         label->setTextFormat(Qt::PlainText);
-    if (auto* edit = box.findChild<QLineEdit*>())
+    if (auto* edit = box.findChild<QLineEdit*>()) {
         keep_single_line(edit);
+        keep_menu_keys_out(edit);
+    }
     box.setTextValue(initial);
     allow_close_box_only(box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "twips.h"
 
 namespace tk {
 
@@ -178,14 +179,17 @@ bool FontDialog::size_untouched() const { return size_->text() == initial_size_t
 // A size as it opened is kept whatever it is; another must be one the dialog accepts.
 void FontDialog::update_ok() { ok_->setEnabled(size_untouched() || size_->hasAcceptableInput()); }
 
+// The sample is drawn with the font the stamps draw with for the same face and style, so it shows what the
+// stamp will: the face the name draws with here, unsmoothed.
 void FontDialog::update_sample() {
     const FontChoice shown = choice();
-    QFont font(gdi::installed_family(shown.name));
+    gdi::LogFont log;
     if (shown.size >= kSmallestSize)
-        font.setPointSizeF(std::min(shown.size, kLargestSize));
-    font.setBold(shown.bold);
-    font.setItalic(shown.italic);
-    sample_->setFont(font);
+        log.height = -points_to_pixels(std::min(shown.size, kLargestSize));  // the character height
+    log.weight = shown.bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+    log.italic = shown.italic;
+    log.face_name = shown.name.toStdString();
+    sample_->setFont(gdi::font_of(log));
 }
 
 FontChoice FontDialog::choice() const {

@@ -18,7 +18,24 @@ int key_ascii_of(const QKeyEvent* e) {
     }
 }
 
+bool is_menu_key(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers m = e->modifiers();
+    return (m & Qt::AltModifier) && !(m & Qt::ControlModifier);
+}
+
 namespace {
+
+// Owned by the entry, so it goes with it. Menu and mnemonic keys of the window are taken as shortcuts before
+// a key press is sent, so what reaches here is a key nobody took: it goes nowhere.
+class MenuKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::KeyPress && is_menu_key(static_cast<QKeyEvent*>(event));
+    }
+};
 
 // Owned by the watched widget, so it goes with it.
 class KeyFilter final : public QObject {
@@ -50,6 +67,8 @@ void watch_key_press(Control& control, std::function<void(int&)> handler) {
         w->setFocusPolicy(Qt::StrongFocus);
     w->installEventFilter(new KeyFilter(w, std::move(handler)));
 }
+
+void keep_menu_keys_out(QWidget* entry) { entry->installEventFilter(new MenuKeyFilter(entry)); }
 
 struct AppKeyWatch::Filter final : QObject {
     explicit Filter(std::function<void(int&)> h) : handler(std::move(h)) {}

@@ -1,7 +1,8 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
 // and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
-// typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc, also when the
-// main window was minimised; a panel closed over the save panel gives its name box the keyboard back.
+// typed keys; Alt with a letter types nothing into the palette's stamp text; a panel opened on the main window
+// from the palette takes typing, Enter and Esc, also when the main window was minimised; a panel closed over
+// the save panel gives its name box the keyboard back.
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -43,6 +44,16 @@ struct Keys : CoreFixture {
         xdotool.start(QStringLiteral("/bin/sh"),
                       {QStringLiteral("-c"), QStringLiteral("W=%1; %2").arg(window->winId()).arg(script)});
     }
+    // Shows the palette beside the main window with the text stamp on, so its text box takes typing.
+    vp::toolbar& show_palette() {
+        vp::toolbar& bar = *win->toolbar;
+        win->do_tabstrip();  // the pages go down to the tab strip, clear of the buttons
+        bar.form->move(win->form->width(), 0);
+        bar.form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.form->widget()));
+        bar.txtbox_fix();
+        return bar;
+    }
     // Waits (pumping events) until the script has ended; its output names what failed.
     void finish() {
         if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000)) {
@@ -52,6 +63,11 @@ struct Keys : CoreFixture {
         EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAll().toStdString();
     }
 };
+
+// Where a control's centre lies in its window, for a pointer event there.
+QPoint centre_in_window(const tk::Control* c) {
+    return c->widget()->mapTo(c->widget()->window(), c->widget()->rect().center());
+}
 
 // Waits up to 10 s for the window to become the active one, then goes on; else fails the script.
 const QString kUntilActive = QStringLiteral(
@@ -107,6 +123,21 @@ TEST_F(Keys, TheActivityLogDiscardsTypedKeys) {
     EXPECT_EQ(activity(), start);
 }
 
+// The palette has no menu: Alt with a letter, which the main window's menu would take, reaches the stamp text
+// box, and types nothing there.
+TEST_F(Keys, AltLettersNeverTypeIntoThePalettesStampText) {
+    vp::toolbar& bar = show_palette();
+    const QPoint text = centre_in_window(bar.s_txt);
+    send(bar.form->widget(), QStringLiteral("xdotool windowactivate --sync $W; ") + kUntilActive +
+                                 QStringLiteral("xdotool mousemove --window $W %1 %2 click 1; xdotool type s; "
+                                                "xdotool key --delay 20 alt+o alt+c alt+shift+x; xdotool type t")
+                                     .arg(text.x())
+                                     .arg(text.y()));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.s_txt->text().endsWith("t"); }, 10000));
+    EXPECT_EQ(bar.s_txt->text().toStdString(), "st");
+}
+
 // ---- panels opened from the palette --------------------------------------------------------------------
 
 // A palette button that opens a panel on the main window, the keys typed into the panel after the click, and
@@ -145,11 +176,6 @@ const PanelCase kPanelCases[] = {
 // The case, and whether the main window is minimised before the click (the palette stays on the screen).
 struct PaletteKeys : Keys, ::testing::WithParamInterface<std::tuple<PanelCase, bool>> {};
 
-// Where a control's centre lies in its window, for a pointer event there.
-QPoint centre_in_window(const tk::Control* c) {
-    return c->widget()->mapTo(c->widget()->window(), c->widget()->rect().center());
-}
-
 // The user types "s" into the palette's stamp text, then clicks the button: the panel opens on the main window,
 // which takes the keyboard (shown again first when it was minimised), and the letters, Enter and Esc reach the
 // panel; the stamp text keeps its "s".
@@ -157,12 +183,7 @@ TEST_P(PaletteKeys, APanelOpenedFromThePaletteTakesTypingEnterAndEsc) {
     const auto& [c, minimised] = GetParam();
     if (c.arrange)
         c.arrange(*this);
-    vp::toolbar& bar = *win->toolbar;
-    win->do_tabstrip();  // the pages go down to the tab strip, clear of the buttons
-    bar.form->move(win->form->width(), 0);
-    bar.form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.form->widget()));
-    bar.txtbox_fix();  // the text stamp on: its text box takes typing
+    vp::toolbar& bar = show_palette();
     tk::PictureBox* panel = win.get()->*c.panel;
     // A panel that never gets its Esc would hold this test in its wait.
     QTimer::singleShot(30000, panel->widget(), [panel] { panel->hide(); });

@@ -65,6 +65,40 @@ INSTANTIATE_TEST_SUITE_P(Modes, TransferMode,
                                            ModeCase{"intranet", transfer_mode::intranet, "INTRANET", false}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.option); });
 
+// The arrow keys go round the mode options, choosing each as they reach it: the mode, its label and the FTP
+// fields follow at once, without Space.
+TEST_F(TransferPanel, ArrowKeysOnTheModeOptionsChooseTheMode) {
+    using vp::velmira;
+    struct Step {
+        Qt::Key key;
+        tk::OptionButton* velmira::*option;
+        transfer_mode mode;
+        const char* tmode;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, &velmira::INTERB, transfer_mode::inter_b, "INTER-B"},
+        {Qt::Key_Down, &velmira::intranet, transfer_mode::intranet, "INTRANET"},
+        {Qt::Key_Down, &velmira::internet, transfer_mode::inter_a, "INTER-A"},
+        {Qt::Key_Up, &velmira::intranet, transfer_mode::intranet, "INTRANET"},
+        {Qt::Key_Left, &velmira::INTERB, transfer_mode::inter_b, "INTER-B"},
+    };
+    const bool returned = run_panel([&] {
+        win->internet->set_focus();
+        for (const Step& step : steps) {
+            press(focused(), step.key, QString());
+            tk::OptionButton* option = win.get()->*step.option;
+            SCOPED_TRACE(option->name().toStdString());
+            EXPECT_EQ(focused(), option->widget());
+            EXPECT_TRUE(option->value());
+            EXPECT_EQ(win->st.transfer.mode, step.mode);
+            EXPECT_EQ(win->tmode->caption().toStdString(), step.tmode);
+            EXPECT_EQ(win->hostaddr->visible(), step.mode != transfer_mode::intranet);
+        }
+        win->Command9->click();
+    });
+    EXPECT_TRUE(returned);
+}
+
 TEST_F(TransferPanel, TypedFieldsFollowIntoTheSharedStateAndSurviveHiding) {
     type(win->hostaddr->widget(), "ftp.example.org");
     type(win->destpath->widget(), "/pub/cam");

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "common_dialog.h"
 #include "dialogs.h"
 #include "font_dialog.h"
 #include "platform/gdi/gdi.h"
+#include "twips.h"
 
 namespace {
 
@@ -273,6 +276,84 @@ TEST(FontDialog, AnotherFaceStyleAndSizeAreStoredAsChosen) {
     EXPECT_EQ(font.name.toStdString(), face.toStdString());
     EXPECT_EQ(font.size, 12.0);
     EXPECT_TRUE(font.bold);
+}
+
+// The text as a stamp draws it with `log`, black on white.
+QImage as_stamp_draws(const gdi::LogFont& log, const QString& text, QSize size) {
+    QImage white(size, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    const gdi::Handle bitmap = gdi::create_bitmap_from(white, false);
+    const gdi::Handle dc = gdi::CreateCompatibleDC(bitmap);
+    const gdi::Handle font = gdi::CreateFontIndirect(log);
+    const gdi::Handle previous = gdi::SelectObject(dc, font);
+    gdi::SetTextColor(dc, 0);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    constexpr int kMargin = 8;  // for italic overhangs
+    EXPECT_TRUE(gdi::TextOut(dc, kMargin, kMargin, gdi::to_system_text(text)));
+    const QImage drawn = *gdi::bitmap_image(bitmap);
+    gdi::SelectObject(dc, previous);
+    gdi::DeleteObject(font);
+    gdi::DeleteDC(dc);
+    gdi::DeleteObject(bitmap);
+    return drawn;
+}
+
+// The ink of a picture, cut to its extent: white where it has the ground's colour, black elsewhere.
+QImage ink_of(const QImage& picture, QRgb ground) {
+    QRect extent;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != ground)
+                extent |= QRect(x, y, 1, 1);
+    QImage ink(extent.size(), QImage::Format_RGB32);
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            ink.setPixel(x, y, picture.pixel(extent.x() + x, extent.y() + y) == ground ? 0xFFFFFFFF : 0xFF000000);
+    return ink;
+}
+
+int colours_of(const QImage& picture) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+// Chosen by the user in the dialog, a face and style show in the sample as the stamp text draws them: the face
+// the name draws with here (a common name through its fontconfig equivalent), pixel for pixel, unsmoothed.
+TEST(FontDialog, TheSampleDrawsAsTheStampDraws) {
+    constexpr double kSize = 24;
+    const char* const faces[] = {"Courier New", "Arial", "Times New Roman"};
+    for (const char* face : faces)
+        if (!font_list().contains(face))
+            GTEST_SKIP() << face << " is not in the font list: fonts-liberation, which it stands for, is missing";
+    for (const char* face : faces) {
+        for (const int style : {tk::FontDialog::kRegular, tk::FontDialog::kItalic, tk::FontDialog::kBoldItalic}) {
+            SCOPED_TRACE(std::string(face) + " style " + std::to_string(style));
+            gdi::LogFont stamp;
+            stamp.height = -tk::points_to_pixels(kSize);
+            stamp.weight = style & tk::FontDialog::kBold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+            stamp.italic = (style & tk::FontDialog::kItalic) != 0;
+            stamp.face_name = face;
+            tk::FontChoice font{"Arial", kSize, false, false};
+            EXPECT_FALSE(answer_our_font_dialog(&font, [&](tk::FontDialog& dialog) {
+                dialog.family_list()->setCurrentItem(dialog.family_list()->findItems(face, Qt::MatchExactly).value(0));
+                dialog.style_list()->setCurrentRow(style);
+                const QFontInfo sample(dialog.sample()->font()), drawn(gdi::font_of(stamp));
+                EXPECT_EQ(sample.family().toStdString(), drawn.family().toStdString());
+                EXPECT_EQ(sample.styleName().toStdString(), drawn.styleName().toStdString());
+                const QImage shown = dialog.sample()->grab().toImage();
+                const QImage sample_ink = ink_of(shown, shown.pixel(0, 0));
+                const QString text = dialog.sample()->text();
+                const QImage stamp_ink = ink_of(as_stamp_draws(stamp, text, shown.size()), 0xFFFFFFFF);
+                EXPECT_TRUE(sample_ink == stamp_ink)
+                    << "the sample's ink, " << colours_of(shown) << " colours in all, " << sample_ink.width() << "x"
+                    << sample_ink.height() << ", the stamp's " << stamp_ink.width() << "x" << stamp_ink.height();
+                dialog.reject();
+            }));
+        }
+    }
 }
 
 TEST(FontDialog, OnlyAUsableSizeOrTheOneItOpenedOnConfirms) {

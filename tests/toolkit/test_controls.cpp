@@ -19,11 +19,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common_controls.h"
 #include "control.h"
 #include "form.h"
 #include "pump.h"
+#include "typed_keys.h"
 
 namespace {
 
@@ -138,6 +141,67 @@ TEST_F(Semantics, OptionClickCountsForTheUsersClicksAndTheProgramsChanges) {
         EXPECT_EQ(static_cast<QAbstractButton*>(option->widget())->isChecked(), c.selected_after) << c.name;
         EXPECT_EQ(other->value(), !c.selected_before && c.act == Act::program_false) << c.name;
     }
+}
+
+// An arrow key on an option goes to the next (Down, Right) or previous (Up, Left) shown and enabled option of
+// its group, round from the last to the first, and chooses it with one Click, as a click does; the keyboard
+// goes with it. Other controls of the container and other groups are left alone.
+TEST_F(Semantics, ArrowKeysChooseTheNextOptionOfTheGroup) {
+    struct Case {
+        const char* name;
+        int from;
+        Qt::Key key;
+        int to;
+    };
+    // Options 2 (disabled) and 3 (hidden) are passed over.
+    const Case cases[] = {
+        {"DownToTheNext", 0, Qt::Key_Down, 1},         {"RightToTheNext", 0, Qt::Key_Right, 1},
+        {"UpToThePrevious", 1, Qt::Key_Up, 0},         {"LeftToThePrevious", 1, Qt::Key_Left, 0},
+        {"PastTheUnreachable", 1, Qt::Key_Down, 4},    {"UpPastTheUnreachable", 4, Qt::Key_Up, 1},
+        {"FromTheLastToTheFirst", 4, Qt::Key_Down, 0}, {"FromTheFirstToTheLast", 0, Qt::Key_Up, 4},
+    };
+    form.show();
+    QApplication::setActiveWindow(form.widget());
+    auto* other = new tk::OptionButton(&form, "intranet");
+    other->set_value(true);
+    int other_clicks = 0;
+    other->on_click = [&] { ++other_clicks; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* frame = new tk::Panel(&form, "tt3");
+        std::vector<tk::OptionButton*> options;
+        std::vector<int> clicks(5);
+        for (int i = 0; i < 5; ++i) {
+            if (i == 2)
+                new tk::CheckBox(frame, "c_preset", "between the options");
+            options.push_back(new tk::OptionButton(frame, QStringLiteral("mode%1").arg(i)));
+            options.back()->move(0, 255 * i, 1200, 225);
+            options.back()->on_click = [&clicks, i] { ++clicks[std::size_t(i)]; };
+        }
+        options[2]->set_enabled(false);
+        options[3]->hide();
+        options[std::size_t(c.from)]->set_value(true);
+        options[std::size_t(c.from)]->set_focus();
+        clicks.assign(5, 0);
+        QTest::keyClick(options[std::size_t(c.from)]->widget(), c.key);
+        std::vector<int> expected_clicks(5);
+        expected_clicks[std::size_t(c.to)] = 1;
+        EXPECT_EQ(clicks, expected_clicks);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(options[std::size_t(i)]->value(), i == c.to) << i;
+            EXPECT_EQ(static_cast<QAbstractButton*>(options[std::size_t(i)]->widget())->isChecked(), i == c.to) << i;
+        }
+        EXPECT_EQ(form.widget()->focusWidget(), options[std::size_t(c.to)]->widget());
+        frame->hide();
+    }
+    EXPECT_TRUE(other->value());
+    EXPECT_EQ(other_clicks, 0);
+
+    // An option alone in its group stays chosen, without a Click.
+    QTest::keyClick(other->widget(), Qt::Key_Down);
+    EXPECT_TRUE(other->value());
+    EXPECT_EQ(other_clicks, 0);
+    form.hide();
 }
 
 // White text on black, as on the program's panels: an unselected option still shows its circle.
@@ -264,13 +328,24 @@ INSTANTIATE_TEST_SUITE_P(Colours, DisabledLook, ::testing::ValuesIn(kDisabledCas
                              return std::string(info.param.name);
                          });
 
-// The middle of a check box's box, as drawn.
-QImage box_of(const tk::CheckBox* box) {
+// Where a check box's box lies in it.
+QRect indicator_of(const tk::CheckBox* box) {
     QWidget* w = box->widget();
     QStyleOptionButton option;
     option.initFrom(w);
-    const QRect indicator = w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w);
-    return w->grab().toImage().copy(indicator.adjusted(2, 2, -2, -2));
+    return w->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, w);
+}
+
+// The middle of a check box's box, as drawn.
+QImage box_of(const tk::CheckBox* box) {
+    return box->widget()->grab().toImage().copy(indicator_of(box).adjusted(2, 2, -2, -2));
+}
+
+// The strip beside the box, where the caption stands, as it shows on the container.
+QImage caption_strip_of(const tk::CheckBox* box) {
+    const QWidget* w = box->widget();
+    const int box_end = indicator_of(box).right() + 1;
+    return w->parentWidget()->grab(QRect(w->x() + box_end, w->y(), w->width() - box_end, w->height())).toImage();
 }
 
 // The colour most of an image shows, as "#rrggbb".
@@ -285,7 +360,8 @@ std::string most_common(const QImage& image) {
 }
 
 // Whatever the ground around it (the grey frame of the profile panel, a palette page, a black panel), a check
-// box's box looks as the desktop draws one: light while it can be ticked, greyed while it cannot.
+// box's box looks as the desktop draws one: light while it can be ticked, greyed while it cannot. Its caption
+// stands on its own back colour when it was given one, else on the ground around it.
 TEST_F(Semantics, ACheckBoxIsGreyedOnlyWhileDisabled) {
     const QPalette desktop = QApplication::palette();
     const std::string light = desktop.color(QPalette::Active, QPalette::Base).name().toStdString();
@@ -296,20 +372,29 @@ TEST_F(Semantics, ACheckBoxIsGreyedOnlyWhileDisabled) {
         frame->move(0, 0, 4575, 1500);
         frame->set_back_color(ground);
         auto* own_ground = new tk::CheckBox(frame, "c_preset", "Create an imaging preset");
-        own_ground->set_back_color(ground);
+        const tk::Colorref own_back = ground == kGrey ? kPage : kGrey;
+        own_ground->set_back_color(own_back);
+        own_ground->move(60, 150, 2400, 255);
+        auto* same_ground = new tk::CheckBox(frame, "c_preset", "Create an imaging preset");
+        same_ground->set_back_color(ground);  // as on the profile panel's frame
+        same_ground->move(60, 540, 2400, 255);
         auto* plain = new tk::CheckBox(frame, "on_a", "AM");
-        for (tk::CheckBox* box : {own_ground, plain}) {
-            box->move(60, 150, 2400, 255);
+        plain->move(60, 930, 2400, 255);
+        for (tk::CheckBox* box : {own_ground, same_ground, plain}) {
+            const std::string caption_ground = tk::to_qcolor(box == own_ground ? own_back : ground).name().toStdString();
             for (const int value : {0, 1}) {
                 const std::string what = box->name().toStdString() + (value ? " ticked" : " unticked") + " on " +
                                          tk::to_qcolor(ground).name().toStdString();
                 box->set_value(value);
                 box->set_enabled(true);
                 const QImage enabled = box_of(box);
+                const QImage enabled_caption = caption_strip_of(box);
                 box->set_enabled(false);
                 const QImage disabled = box_of(box);
                 EXPECT_EQ(most_common(enabled), light) << what;
                 EXPECT_EQ(most_common(disabled), greyed) << what;
+                EXPECT_EQ(most_common(enabled_caption), caption_ground) << what;
+                EXPECT_EQ(most_common(caption_strip_of(box)), caption_ground) << what << " disabled";
             }
         }
     }
@@ -468,6 +553,32 @@ TEST_F(Semantics, TextBoxKeyFilterAndChange) {
     EXPECT_EQ(err->text(), "No errors\r\nb");  // typed text keeps CR LF line ends
     EXPECT_EQ(err_changes, 3);
     form.hide();
+}
+
+// A key held with Alt is a menu or mnemonic key: in a single-line or multi-line box it raises KeyDown, with
+// Alt in its shift state, but neither KeyPress nor a change of the text. AltGr, sent as Ctrl+Alt, types.
+TEST_F(Semantics, MenuKeysNeverTypeIntoATextBox) {
+    constexpr int kAltShift = 4;
+    for (const bool multi_line : {false, true}) {
+        SCOPED_TRACE(multi_line ? "multi-line" : "single-line");
+        auto* box = new tk::TextBox(&form, "s_txt", multi_line);
+        box->set_text("ab");
+        QString pressed;
+        std::vector<std::pair<int, int>> downs;  // key code, shift state
+        box->on_key_press = [&](int& key) { pressed += QChar(key); };
+        box->on_key_down = [&](int& key, int shift) { downs.emplace_back(key, shift); };
+        form.show();
+        box->scroll_to_end();
+        for (const TypedKey& k : typed_keys())
+            send_key(box->widget(), k);
+        EXPECT_EQ(box->text().toStdString(), "ab" + text_of_typed_keys().toStdString());
+        EXPECT_EQ(pressed.toStdString(), text_of_typed_keys().toStdString());
+        ASSERT_EQ(downs.size(), typed_keys().size());
+        for (std::size_t i = 0; i < downs.size(); ++i)
+            EXPECT_EQ((downs[i].second & kAltShift) != 0, typed_keys()[i].modifiers.testFlag(Qt::AltModifier))
+                << typed_keys()[i].name;
+        form.hide();
+    }
 }
 
 // Appending gives the box the text, and the widget the picture, that setting the joined text gives: line

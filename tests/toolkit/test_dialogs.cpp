@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "dialogs.h"
+#include "typed_keys.h"
 
 namespace {
 
@@ -151,6 +152,23 @@ TEST(QtDialogs, InputBoxHoldsOneLine) {
     answered = false;
     answer_when_shown<QInputDialog>([](QInputDialog* box) { box->reject(); }, &answered);
     EXPECT_EQ(dialogs.inputbox("Please enter a new profile name", "Rename Profile", "kept"), "");
+    EXPECT_TRUE(answered);
+}
+
+// Keys held with Alt are menu keys: the input box takes only the keys that type.
+TEST(QtDialogs, InputBoxTakesNoMenuKeys) {
+    tk::QtDialogs dialogs;
+    bool answered = false;
+    answer_when_shown<QInputDialog>(
+        [](QInputDialog* box) {
+            auto* edit = box->findChild<QLineEdit*>();
+            for (const TypedKey& k : typed_keys())
+                send_key(edit, k);
+            box->accept();
+        },
+        &answered);
+    EXPECT_EQ(dialogs.inputbox("Please enter a name for your new preset", "Name Preset", "").toStdString(),
+              text_of_typed_keys().toStdString());
     EXPECT_TRUE(answered);
 }
 
