@@ -1,7 +1,8 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
-// and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
-// typed keys; a panel opened on the main window from the palette takes typing, Enter and Esc, also when the
-// main window was minimised; a panel closed over the save panel gives its name box the keyboard back.
+// and Enter, Enter chooses; the window manager's close of the palette is refused; the full-screen view takes
+// zoom clicks, Esc and the window manager's close; the activity log discards typed keys; a panel opened on the
+// main window from the palette takes typing, Enter and Esc, also when the main window was minimised; a panel
+// closed over the save panel gives its name box the keyboard back.
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <tuple>
 
+#include "bigimage.h"
 #include "desktop.h"
 #include "event_counter.h"
 #include "fixture.h"
@@ -90,6 +92,28 @@ TEST_F(Keys, ThePaletteRefusesTheWindowManagersClose) {
     QTest::qWait(0);
     EXPECT_TRUE(win->toolbar->form->visible());
     EXPECT_TRUE(palette->isVisible());
+}
+
+// The full-screen view takes the keyboard as it opens: clicks on the picture zoom, Esc closes it, and so does the
+// window manager's close.
+TEST_F(Keys, TheFullScreenViewTakesZoomClicksEscAndTheWindowManagersClose) {
+    win->scrsave();
+    QWidget* view = win->full_screen_window->form->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // Left, right, left: one step up in all.
+    send(view, kUntilActive + QStringLiteral("xdotool mousemove --window $W 100 100 click 1 click 3 click 1; "
+                                             "xdotool key Escape"));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 10000)) << "Esc did not close the view";
+    EXPECT_FALSE(win->st.capture.full_screen);
+    EXPECT_EQ(win->st.capture.zoom, 2);
+
+    win->scrsave();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    send(view, kUntilActive + QStringLiteral("xdotool key --clearmodifiers alt+F4"));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 10000)) << "the close did not close the view";
+    EXPECT_FALSE(win->st.capture.full_screen);
 }
 
 TEST_F(Keys, TheActivityLogDiscardsTypedKeys) {
