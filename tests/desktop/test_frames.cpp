@@ -1,8 +1,9 @@
-// What the window manager is told about each window and what it makes of it: each window, message box and
-// input box asks only for the boxes its form allows, the full-screen view covers the screen's work area, and
-// the palette, as high as the main window, lines up with it and shows its pages whole.
+// What the window manager is told about each window and what it makes of it: each window, message box, input
+// box and other modal dialog asks only for the boxes its form allows, the full-screen view covers the screen's
+// work area, and the palette, as high as the main window, lines up with it and shows its pages whole.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "ab_vlpro.h"
+#include "platform/capture/dialog_presenter.h"
 #include "bigimage.h"
 #include "desktop.h"
 #include "dialogs.h"
@@ -92,6 +94,27 @@ struct Frames : CoreFixture {
         const std::vector<unsigned> f = numbers(property(w, "_NET_FRAME_EXTENTS"));
         return f.size() == 4 ? QMargins(int(f[0]), int(f[2]), int(f[1]), int(f[3])) : QMargins();
     }
+};
+
+// Runs `answer` on each modal dialog as it comes on the screen, one after another, while it lives.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> answer) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == answered_.data() || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            poll_.stop();
+            answered_ = box;
+            answer(box);
+            poll_.start();
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+    QPointer<QWidget> answered_;  // null again once that box is gone: the next may take its place in memory
 };
 
 // A window of the program, how it is shown, and the boxes its form allows.
@@ -215,14 +238,7 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
     c.arrange(*this);
     QStringList shown;
-    QPointer<QWidget> answered;  // null again once that box is gone: the next may take its place in memory
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || box == answered.data() || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        poll.stop();
-        answered = box;
+    const ModalWatch watch([&](QWidget* box) {
         const std::size_t n = std::size_t(shown.size());
         shown << box->windowTitle();
         if (n < c.boxes.size() && box->windowTitle() == c.boxes[n].first) {
@@ -242,11 +258,8 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
             else
                 message->done(0);  // no such button: the failure shows in the titles
         }
-        poll.start();
     });
-    poll.start(10);
     c.run(*this);
-    poll.stop();
     QStringList expected;
     for (const auto& [title, answer] : c.boxes)
         expected << title;
@@ -255,6 +268,55 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DialogBoxes, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// ---- other modal dialogs --------------------------------------------------------------------------------
+
+// A modal dialog of the program, opened on the shown main window.
+struct ModalCase {
+    const char* name;
+    std::function<void(vp::velmira&)> open;
+};
+
+void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
+
+const ModalCase kModalCases[] = {
+    {"Font", [](vp::velmira&) { tk::FontChoice font{"Arial", 8, true, false}; tk::QtDialogs().choose_font(&font); }},
+    {"Colour", [](vp::velmira&) { std::uint32_t color = 0; tk::QtDialogs().choose_color(&color); }},
+    {"FileOpen",
+     [](vp::velmira& w) {
+         QString path;
+         tk::QtDialogs().open_file({{}, {}, w.st.app.app_path}, &path);
+     }},
+    // The capture device's dialogs stand over the main window, which holds the capture window.
+    {"VideoFormat",
+     [](vp::velmira& w) {
+         capture::make_qt_dialog_presenter()->choose(w.PicCapture->widget(), "Video Format", {"160x120", "320x240"}, 1);
+     }},
+    {"VideoSource",
+     [](vp::velmira& w) {
+         std::vector<capture::DeviceControl> controls{{1, "Brightness", 0, 255, 1, 128, 128}};
+         capture::make_qt_dialog_presenter()->edit_controls(w.PicCapture->widget(), "Video Source", controls);
+     }},
+};
+
+struct ModalDialogs : Frames, ::testing::WithParamInterface<ModalCase> {};
+
+// Minimised, a modal dialog would take the windows it blocks with it and leave the user nothing to return to.
+TEST_P(ModalDialogs, EachDialogHasOnlyACloseBox) {
+    win->form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
+    int shown = 0;
+    const ModalWatch watch([&](QWidget* box) {
+        ++shown;
+        expect_boxes(box, false, true);
+        static_cast<QDialog*>(box)->reject();
+    });
+    GetParam().open(*win);
+    EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ModalDialogs, ::testing::ValuesIn(kModalCases),
+                         [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
 
 // ---- window places -------------------------------------------------------------------------------------
 
