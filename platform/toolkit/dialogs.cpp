@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -11,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "file_open_dialog.h"
 #include "font_dialog.h"
 #include "form.h"
 #include "modal_dialog.h"
@@ -127,9 +127,7 @@ bool QtDialogs::choose_font(FontChoice* font) {
 }
 
 bool QtDialogs::open_file(const FileFilter& filter, QString* path) {
-    QFileDialog dialog(nullptr, filter.title, filter.folder, filter.filter);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    FileOpenDialog dialog(filter);
     if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     *path = dialog.selectedFiles().front();
