@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "modal_dialog.h"
+
 namespace capture {
 
 namespace {
@@ -33,7 +35,7 @@ public:
         layout->addWidget(list);
         add_buttons(dialog, layout);
         QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-        if (dialog.exec() != QDialog::Accepted) return -1;
+        if (tk::run_modal(dialog) != QDialog::Accepted) return -1;
         return list->currentRow();
     }
 
@@ -62,7 +64,7 @@ public:
             }
         }
         add_buttons(dialog, layout);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        if (tk::run_modal(dialog) != QDialog::Accepted) return false;
         for (std::size_t i = 0; i < controls.size(); ++i) {
             if (auto* box = qobject_cast<QCheckBox*>(editors[i])) {
                 controls[i].value = box->isChecked() ? 1 : 0;

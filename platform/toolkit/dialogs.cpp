@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QCursor>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -11,12 +10,13 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "file_open_dialog.h"
 #include "font_dialog.h"
 #include "form.h"
 #include "keys.h"
+#include "modal_dialog.h"
 #include "single_line.h"
 #include "twips.h"
-#include "window_kind_p.h"
 
 namespace tk {
 
@@ -57,12 +57,6 @@ void widen_to_title(QMessageBox& box) {
                   grid->columnCount());
 }
 
-// Message and input boxes have a title bar with a close box, and neither a minimise nor a maximise box.
-void allow_close_box_only(QDialog& box) {
-    box.winId();  // made now, so its kind is told before it is shown
-    detail::declare_toolbar(&box);
-}
-
 std::uint32_t to_colorref(const QColor& c) {
     return std::uint32_t(c.red()) | (std::uint32_t(c.green()) << 8) | (std::uint32_t(c.blue()) << 16);
 }
@@ -92,8 +86,7 @@ int QtDialogs::msgbox(const QString& prompt, int style, const QString& title) {
     default: box.setStandardButtons(QMessageBox::Ok); break;
     }
     widen_to_title(box);
-    allow_close_box_only(box);
-    switch (box.exec()) {
+    switch (run_modal(box)) {
     case QMessageBox::Cancel: return kAnswerCancel;
     case QMessageBox::Yes: return kAnswerYes;
     case QMessageBox::No: return kAnswerNo;
@@ -114,32 +107,33 @@ QString QtDialogs::inputbox(const QString& prompt, const QString& title, const Q
         keep_menu_keys_out(edit);
     }
     box.setTextValue(initial);
-    allow_close_box_only(box);
-    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+    return run_modal(box) == QDialog::Accepted ? box.textValue() : QString();
 }
 
+// The dialogs are Qt's own, never the desktop's, which could not be run as every dialog of the program is.
 bool QtDialogs::choose_color(std::uint32_t* color) {
     const std::uint32_t c = *color;
-    const QColor chosen = QColorDialog::getColor(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
-    if (!chosen.isValid())
+    QColorDialog dialog(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (run_modal(dialog) != QDialog::Accepted)
         return false;
-    *color = to_colorref(chosen);
+    *color = to_colorref(dialog.selectedColor());
     return true;
 }
 
 bool QtDialogs::choose_font(FontChoice* font) {
     FontDialog dialog(*font);
-    if (dialog.exec() != QDialog::Accepted)
+    if (run_modal(dialog) != QDialog::Accepted)
         return false;
     *font = dialog.choice();
     return true;
 }
 
 bool QtDialogs::open_file(const FileFilter& filter, QString* path) {
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, filter.title, filter.folder, filter.filter);
-    if (chosen.isEmpty())
+    FileOpenDialog dialog(filter);
+    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    *path = chosen;
+    *path = dialog.selectedFiles().front();
     return true;
 }
 

@@ -8,15 +8,11 @@
 #include <QPalette>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "twips.h"
 #include "widgets_p.h"
@@ -45,19 +41,6 @@ protected:
         return done;
     }
 };
-
-xcb_connection_t* x11_connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t x11_atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 class ClientWidget : public detail::Hooked<QWidget> {
 public:
@@ -209,34 +192,41 @@ void Form::apply_window_flags() {
     widget()->setVisible(visible());
 }
 
-void detail::declare_toolbar(QWidget* window) {
-    xcb_connection_t* c = x11_connection();
-    if (!c || !window->testAttribute(Qt::WA_WState_Created))
-        return;
-    const xcb_atom_t kinds[] = {x11_atom(c, "_NET_WM_WINDOW_TYPE_TOOLBAR"), x11_atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), x11_atom(c, "_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 2, kinds);
-    xcb_flush(c);
+// The hints above ask for the boxes a form allows; a form with a title bar and neither box also says it is a
+// toolbar. Written when the window is made and after every change of its flags. The close box stays where the
+// window manager keeps it; a form without a control box refuses that close.
+bool Form::titled_without_boxes() const {
+    return form_border_ == FormBorder::fixed_tool ||
+           (!control_box_ && (form_border_ == FormBorder::fixed_single || form_border_ == FormBorder::fixed_dialog));
 }
 
-// The hints above ask for the boxes a form allows; a form with a title bar and neither box also says it is a
-// toolbar, unless it is first shown maximised: a toolbar cannot be. Written when the window is made and after
-// every change of its flags. The close box stays where the window manager keeps it; a form without a control
-// box refuses that close.
 void Form::apply_window_type() {
-    const bool titled_without_boxes =
-        form_border_ == FormBorder::fixed_tool ||
-        (!control_box_ && (form_border_ == FormBorder::fixed_single || form_border_ == FormBorder::fixed_dialog));
-    if (titled_without_boxes && !maximized_)
+    if (titled_without_boxes())
         detail::declare_toolbar(widget());
 }
 
+// A window manager never maximises a toolbar: a titled window without boxes gets the place and size of a
+// maximised window instead, its frame over the screen's work area.
 void Form::show_maximized() {
     maximized_ = true;
+    QWidget* w = widget();
+    if (!titled_without_boxes()) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        Control::set_visible(true);
+        w->showMaximized();
+        return;
+    }
+    // Made, with its kind and a fixed size told, before its frame is asked for: a window the user can resize
+    // gets a thicker frame.
+    const QRect area = w->screen()->availableGeometry();
+    w->setFixedSize(area.size());
+    w->winId();
+    apply_window_type();
+    const QRect client = area.marginsRemoved(detail::frame_margins(w));
+    w->setFixedSize(client.size());
+    w->setGeometry(client);
     Control::set_visible(true);
-    widget()->setMinimumSize(0, 0);
-    widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    widget()->showMaximized();
 }
 
 void Form::bring_to_front() {

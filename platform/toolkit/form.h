@@ -88,7 +88,8 @@ public:
     void set_topmost(bool on);
     bool in_taskbar() const { return in_taskbar_; }
     void set_in_taskbar(bool on);
-    // Shows the window maximised over the screen's work area.
+    // Shows the window maximised over the screen's work area (a window without minimise and maximise boxes: in
+    // the place and size of a maximised one).
     void show_maximized();
     // Raises the window above its siblings and gives it the keyboard; a minimised window is shown again.
     void bring_to_front();
@@ -122,6 +123,7 @@ private:
     QImage picture_;
     void apply_window_flags();
     void apply_window_type();
+    bool titled_without_boxes() const;
     FormBorder form_border_ = FormBorder::sizable;
     bool control_box_ = true;
     bool topmost_ = false;

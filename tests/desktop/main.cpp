@@ -2,6 +2,8 @@
 // and stops both. When a tool is missing (the X tools xdotool, xprop and xwininfo included) every test is
 // skipped with the reason.
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,9 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication app(argc, argv);
+        // What Qt's dialogs remember goes to a folder of this run, never to the user's settings.
+        const QTemporaryDir settings;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
         result = RUN_ALL_TESTS();
     }
     stop(g_wm);

@@ -1,8 +1,9 @@
-// What the window manager is told about each window and what it makes of it: each window, message box and
-// input box asks only for the boxes its form allows, and the palette, as high as the main window, lines up
-// with it and shows its pages whole.
+// What the window manager is told about each window and what it makes of it: each window, message box, input
+// box and other modal dialog asks only for the boxes its form allows, the full-screen view covers the screen's
+// work area, and the palette, as high as the main window, lines up with it and shows its pages whole.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,12 +20,17 @@
 #include <vector>
 
 #include "ab_vlpro.h"
+#include "platform/capture/dialog_presenter.h"
 #include "bigimage.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "fixture.h"
 #include "platform/sealing/sealing.h"
 #include "toolbar.h"
+
+void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << "x" << r.height() << "+" << r.x() << "+" << r.y();
+}
 
 namespace {
 
@@ -40,15 +46,18 @@ struct Frames : CoreFixture {
         CoreFixture::SetUp();
     }
 
-    // One property of a window as xprop prints it, once the window has it (the window manager writes some of
-    // them after it maps the window); empty when it never does.
+    // One property of a window (or of the root window) as xprop prints it, once the window has it (the window
+    // manager writes some of them after it maps the window); empty when it never does.
     static QString property(const QWidget* window, const char* name) {
+        return property_of({QStringLiteral("-id"), QString::number(window->winId())}, name);
+    }
+    static QString root_property(const char* name) { return property_of({QStringLiteral("-root")}, name); }
+    static QString property_of(const QStringList& window, const char* name) {
         QString text;
         const bool written = QTest::qWaitFor(
             [&] {
                 QProcess xprop;
-                xprop.start(QStringLiteral("xprop"),
-                            {QStringLiteral("-id"), QString::number(window->winId()), QString::fromLatin1(name)});
+                xprop.start(QStringLiteral("xprop"), QStringList(window) << QString::fromLatin1(name));
                 if (!xprop.waitForFinished(10000))
                     return false;
                 text = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
@@ -65,6 +74,47 @@ struct Frames : CoreFixture {
             out.push_back(v.trimmed().toUInt(nullptr, 0));
         return out;
     }
+
+    // Where the window's own area lies on the screen, as the X server has it.
+    static QRect geometry(const QWidget* w) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+        info.waitForFinished(10000);
+        const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+        const auto value = [&](const char* key) {
+            const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key)));
+            return re.match(text).captured(1).toInt();
+        };
+        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
+    }
+
+    // The window manager's frame around the window (_NET_FRAME_EXTENTS: left, right, top, bottom), once it is
+    // framed.
+    static QMargins frame(const QWidget* w) {
+        const std::vector<unsigned> f = numbers(property(w, "_NET_FRAME_EXTENTS"));
+        return f.size() == 4 ? QMargins(int(f[0]), int(f[2]), int(f[1]), int(f[3])) : QMargins();
+    }
+};
+
+// Runs `answer` on each modal dialog as it comes on the screen, one after another, while it lives.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> answer) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, answer = std::move(answer)] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box == answered_.data() || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            poll_.stop();
+            answered_ = box;
+            answer(box);
+            poll_.start();
+        });
+        poll_.start(10);
+    }
+
+private:
+    QTimer poll_;
+    QPointer<QWidget> answered_;  // null again once that box is gone: the next may take its place in memory
 };
 
 // A window of the program, how it is shown, and the boxes its form allows.
@@ -72,7 +122,6 @@ struct FrameCase {
     const char* name;
     std::function<tk::Form*(vp::velmira&)> show;
     bool minimise, close;  // no window of the program may be maximised by the user
-    bool maximised = false;  // shown maximised by the program
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -102,12 +151,12 @@ const FrameCase kFrameCases[] = {
          w.scrsave();
          return w.full_screen_window->form.get();
      },
-     false, false, true},
+     false, false},
 };
 
 // The boxes a shown window asks for, and what the window manager then allows it: a title bar, never a maximise
 // box, and a minimise and a close box as given.
-void expect_boxes(const QWidget* window, bool minimise, bool close, bool maximised) {
+void expect_boxes(const QWidget* window, bool minimise, bool close) {
     const std::vector<unsigned> hints = Frames::numbers(Frames::property(window, "_MOTIF_WM_HINTS"));
     ASSERT_GE(hints.size(), 3u);
     const unsigned flags = hints[0], functions = hints[1], decorations = hints[2];
@@ -122,9 +171,7 @@ void expect_boxes(const QWidget* window, bool minimise, bool close, bool maximis
         EXPECT_EQ(bool(decorations & kDecorMenu), close);
     }
     // What the window manager then allows. A window without either box is a toolbar to it, for it draws
-    // those boxes on other kinds whatever they ask; the full-screen view cannot be one, as it is maximised.
-    if (maximised)
-        return;
+    // those boxes on other kinds whatever they ask.
     const QString allowed = Frames::property(window, "_NET_WM_ALLOWED_ACTIONS");
     ASSERT_FALSE(allowed.isEmpty());
     EXPECT_FALSE(allowed.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE"))) << allowed.toStdString();
@@ -141,7 +188,7 @@ TEST_P(WindowBoxes, EachWindowAsksOnlyForTheBoxesItsFormAllows) {
     const FrameCase& c = GetParam();
     QWidget* window = c.show(*win)->widget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    expect_boxes(window, c.minimise, c.close, c.maximised);
+    expect_boxes(window, c.minimise, c.close);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowBoxes, ::testing::ValuesIn(kFrameCases),
@@ -191,19 +238,12 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
     c.arrange(*this);
     QStringList shown;
-    QPointer<QWidget> answered;  // null again once that box is gone: the next may take its place in memory
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (!box || box == answered.data() || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        poll.stop();
-        answered = box;
+    const ModalWatch watch([&](QWidget* box) {
         const std::size_t n = std::size_t(shown.size());
         shown << box->windowTitle();
         if (n < c.boxes.size() && box->windowTitle() == c.boxes[n].first) {
             SCOPED_TRACE(box->windowTitle().toStdString());
-            expect_boxes(box, false, true, false);
+            expect_boxes(box, false, true);
         }
         const QString answer = n < c.boxes.size() ? c.boxes[n].second : QString();
         if (auto* input = qobject_cast<QInputDialog*>(box)) {
@@ -218,11 +258,8 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
             else
                 message->done(0);  // no such button: the failure shows in the titles
         }
-        poll.start();
     });
-    poll.start(10);
     c.run(*this);
-    poll.stop();
     QStringList expected;
     for (const auto& [title, answer] : c.boxes)
         expected << title;
@@ -231,6 +268,74 @@ TEST_P(DialogBoxes, EachBoxHasOnlyACloseBox) {
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DialogBoxes, ::testing::ValuesIn(kBoxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// ---- other modal dialogs --------------------------------------------------------------------------------
+
+// A modal dialog of the program, opened on the shown main window.
+struct ModalCase {
+    const char* name;
+    std::function<void(vp::velmira&)> open;
+};
+
+void PrintTo(const ModalCase& c, std::ostream* os) { *os << c.name; }
+
+const ModalCase kModalCases[] = {
+    {"Font", [](vp::velmira&) { tk::FontChoice font{"Arial", 8, true, false}; tk::QtDialogs().choose_font(&font); }},
+    {"Colour", [](vp::velmira&) { std::uint32_t color = 0; tk::QtDialogs().choose_color(&color); }},
+    {"FileOpen",
+     [](vp::velmira& w) {
+         QString path;
+         tk::QtDialogs().open_file({{}, {}, w.st.app.app_path}, &path);
+     }},
+    // The capture device's dialogs stand over the main window, which holds the capture window.
+    {"VideoFormat",
+     [](vp::velmira& w) {
+         capture::make_qt_dialog_presenter()->choose(w.PicCapture->widget(), "Video Format", {"160x120", "320x240"}, 1);
+     }},
+    {"VideoSource",
+     [](vp::velmira& w) {
+         std::vector<capture::DeviceControl> controls{{1, "Brightness", 0, 255, 1, 128, 128}};
+         capture::make_qt_dialog_presenter()->edit_controls(w.PicCapture->widget(), "Video Source", controls);
+     }},
+};
+
+struct ModalDialogs : Frames, ::testing::WithParamInterface<ModalCase> {};
+
+// Minimised, a modal dialog would take the windows it blocks with it and leave the user nothing to return to.
+TEST_P(ModalDialogs, EachDialogHasOnlyACloseBox) {
+    win->form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win->form->widget()));
+    int shown = 0;
+    const ModalWatch watch([&](QWidget* box) {
+        ++shown;
+        expect_boxes(box, false, true);
+        static_cast<QDialog*>(box)->reject();
+    });
+    GetParam().open(*win);
+    EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ModalDialogs, ::testing::ValuesIn(kModalCases),
+                         [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+// ---- window places -------------------------------------------------------------------------------------
+
+// Opened maximised, the full-screen view (a toolbar, which the window manager never maximises) has its frame over
+// the screen's work area; opened again after Esc, it is placed the same.
+TEST_F(Frames, TheFullScreenViewCoversTheWorkArea) {
+    const std::vector<unsigned> area = numbers(root_property("_NET_WORKAREA"));
+    ASSERT_GE(area.size(), 4u);
+    const QRect work{int(area[0]), int(area[1]), int(area[2]), int(area[3])};
+    for (int opening = 0; opening < 2; ++opening) {
+        win->scrsave();
+        QWidget* view = win->full_screen_window->form->widget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        EXPECT_EQ(geometry(view).marginsAdded(frame(view)), work) << "opening " << opening;
+        int esc = 27;
+        win->full_screen_window->Form_KeyPress(esc);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 10000));
+    }
+}
 
 // The borderless driver list gets no frame at all.
 TEST_F(Frames, TheDriverListHasNoFrame) {
@@ -254,27 +359,12 @@ TEST_F(Frames, ThePaletteLinesUpWithTheMainWindowAndShowsItsPagesWhole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     // The window manager has framed both once it has said how thick their frames are.
-    ASSERT_FALSE(property(palette, "_NET_FRAME_EXTENTS").isEmpty());
-    ASSERT_FALSE(property(main, "_NET_FRAME_EXTENTS").isEmpty());
-    const auto geometry = [](const QWidget* w) {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
-        info.waitForFinished(10000);
-        const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
-        const auto value = [&](const char* key) {
-            const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key)));
-            return re.match(text).captured(1).toInt();
-        };
-        return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height"));
-    };
-    const std::vector<unsigned> palette_frame = numbers(property(palette, "_NET_FRAME_EXTENTS"));
-    const std::vector<unsigned> main_frame = numbers(property(main, "_NET_FRAME_EXTENTS"));
-    ASSERT_EQ(palette_frame.size(), 4u);
-    ASSERT_EQ(main_frame.size(), 4u);
+    const QMargins palette_frame = frame(palette), main_frame = frame(main);
+    ASSERT_FALSE(palette_frame.isNull());
+    ASSERT_FALSE(main_frame.isNull());
     const QRect p = geometry(palette), m = geometry(main);
-    // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    EXPECT_EQ(p.top() - int(palette_frame[2]), m.top() - int(main_frame[2]));
-    EXPECT_EQ(p.bottom() + int(palette_frame[3]), m.bottom() + int(main_frame[3]));
+    EXPECT_EQ(p.top() - palette_frame.top(), m.top() - main_frame.top());
+    EXPECT_EQ(p.bottom() + palette_frame.bottom(), m.bottom() + main_frame.bottom());
     for (const tk::PictureBox* page : win->toolbar->tt)
         for (const tk::Control* c : page->children())
             EXPECT_LE(c->widget()->mapTo(palette, QPoint(0, c->widget()->height())).y(), p.height())

@@ -1,8 +1,11 @@
 // Real key events through the X server and the window manager: the driver list takes the keyboard as it opens
-// and Enter, Enter chooses; the window manager's close of the palette is refused; the activity log discards
-// typed keys; Alt with a letter types nothing into the palette's stamp text; a panel opened on the main window
-// from the palette takes typing, Enter and Esc, also when the main window was minimised; a panel closed over
-// the save panel gives its name box the keyboard back.
+// and Enter, Enter chooses; the window manager's close of the palette is refused; the full-screen view takes
+// zoom clicks, Esc and the window manager's close; the activity log discards typed keys; Alt with a letter types
+// nothing into the palette's stamp text; a panel opened on the main window from the palette takes typing, Enter and
+// Esc, also when the main window was minimised; a panel closed over the save panel gives its name box the keyboard
+// back; a dialog opened from the palette gives its text box the keyboard back.
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QProcess>
 #include <QTest>
@@ -11,8 +14,13 @@
 
 #include <functional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "bigimage.h"
+#include "common_dialog.h"
 #include "desktop.h"
+#include "dialogs.h"
 #include "event_counter.h"
 #include "fixture.h"
 #include "toolbar.h"
@@ -106,6 +114,28 @@ TEST_F(Keys, ThePaletteRefusesTheWindowManagersClose) {
     QTest::qWait(0);
     EXPECT_TRUE(win->toolbar->form->visible());
     EXPECT_TRUE(palette->isVisible());
+}
+
+// The full-screen view takes the keyboard as it opens: clicks on the picture zoom, Esc closes it, and so does the
+// window manager's close.
+TEST_F(Keys, TheFullScreenViewTakesZoomClicksEscAndTheWindowManagersClose) {
+    win->scrsave();
+    QWidget* view = win->full_screen_window->form->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // Left, right, left: one step up in all.
+    send(view, kUntilActive + QStringLiteral("xdotool mousemove --window $W 100 100 click 1 click 3 click 1; "
+                                             "xdotool key Escape"));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 10000)) << "Esc did not close the view";
+    EXPECT_FALSE(win->st.capture.full_screen);
+    EXPECT_EQ(win->st.capture.zoom, 2);
+
+    win->scrsave();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    send(view, kUntilActive + QStringLiteral("xdotool key --clearmodifiers alt+F4"));
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 10000)) << "the close did not close the view";
+    EXPECT_FALSE(win->st.capture.full_screen);
 }
 
 TEST_F(Keys, TheActivityLogDiscardsTypedKeys) {
@@ -264,5 +294,84 @@ INSTANTIATE_TEST_SUITE_P(Panels, NestedKeys, ::testing::ValuesIn(kNestedCases),
                          [](const ::testing::TestParamInfo<NestedCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// ---- dialogs opened from the palette -------------------------------------------------------------------
+
+// A palette control whose release opens a modal dialog, and how the dialogs that follow are answered: for each,
+// the title it is waited for by, then the xdotool command sent to it.
+struct DialogCase {
+    const char* name;
+    std::function<tk::Control*(vp::toolbar&)> control;
+    std::vector<std::pair<const char*, const char*>> answers;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+tk::Control* font_label(vp::toolbar& b) { return b.text_f; }
+tk::Control* colour_swatch(vp::toolbar& b) { return b.txt_c; }
+tk::Control* user_stamp(vp::toolbar& b) { return b.Image9; }
+
+const DialogCase kDialogCases[] = {
+    {"FontEsc", font_label, {{"Font", "key Escape"}}},
+    {"FontEnter", font_label, {{"Font", "key Return"}}},
+    {"ColourEsc", colour_swatch, {{"Select Color", "key Escape"}}},
+    {"ColourEnter", colour_swatch, {{"Select Color", "key Return"}}},
+    {"UserStampEsc", user_stamp, {{"Open", "key Escape"}}},
+    // A file that is no picture is refused in a message box as the file dialog closes.
+    {"UserStampNotAPicture", user_stamp, {{"Open", "type --delay 20 notes.txt"}, {"Open", "key Return"},
+                                          {"Velmira PRO", "key Return"}}},
+};
+
+struct PaletteDialogKeys : Keys, ::testing::WithParamInterface<DialogCase> {};
+
+// The user types "a" into the palette's stamp text, clicks the control and answers its dialogs with keys. Once they
+// are closed the palette is active again with the keyboard in the stamp text, where "b" goes on.
+TEST_P(PaletteDialogKeys, ADialogOpenedFromThePaletteGivesItsTextBoxTheKeyboardBack) {
+    const DialogCase& c = GetParam();
+    tk::QtDialogs real;
+    services.dialogs = &real;
+    vp::toolbar& bar = *win->toolbar;
+    bar.chooser = std::make_unique<tk::CommonDialog>("chooser", &real);
+    touch("notes.txt");
+    win->do_tabstrip();
+    bar.tabstrip->select(3);  // the Images page, with the user's stamp
+    bar.form->move(win->form->width(), 0);
+    bar.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.form->widget()));
+    bar.txtbox_fix();  // the text stamp on: its text box takes typing
+    // A dialog that never gets its keys would hold this test in it.
+    QTimer unstick;
+    QObject::connect(&unstick, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    unstick.start(30000);
+
+    // Waits up to 10 s for a dialog of the given title to be the active window.
+    QString script = QStringLiteral(
+        "M=%1; dialog() { i=0; while :; do A=$(xdotool getactivewindow 2>/dev/null); "
+        "[ \"$A\" != \"$W\" ] && [ \"$A\" != \"$M\" ] && [ \"$(xdotool getwindowname $A)\" = \"$1\" ] && return; "
+        "i=$((i+1)); [ $i -gt 200 ] && { echo \"no dialog $1\"; exit 1; }; sleep 0.05; done; }; "
+        "xdotool windowactivate --sync $W; ")
+                         .arg(win->form->widget()->winId()) +
+                     kUntilActive;
+    const QPoint text = centre_in_window(bar.s_txt), control = centre_in_window(c.control(bar));
+    script += QStringLiteral("xdotool mousemove --window $W %1 %2 click 1; xdotool type a; "
+                             "xdotool mousemove --window $W %3 %4 click 1; ")
+                  .arg(text.x())
+                  .arg(text.y())
+                  .arg(control.x())
+                  .arg(control.y());
+    for (const auto& [title, keys] : c.answers)
+        script += QStringLiteral("dialog '%1'; xdotool %2; ").arg(QLatin1String(title), QLatin1String(keys));
+    script += kUntilActive + QStringLiteral("xdotool type b");
+    send(bar.form->widget(), script);
+    finish();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.s_txt->text() == "ab"; }, 10000)) << bar.s_txt->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PaletteDialogKeys, ::testing::ValuesIn(kDialogCases),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,16 +1,23 @@
 // The Qt dialog adapter itself: what its message and input boxes show, what they answer, and that the input
-// box holds one line. Each box is answered from a timer inside its own modal loop.
+// box holds one line; the file-open dialog's columns show whole. Each box is answered from a timer inside its
+// own modal loop.
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -18,6 +25,7 @@
 #include <functional>
 
 #include "dialogs.h"
+#include "file_open_dialog.h"
 #include "typed_keys.h"
 
 namespace {
@@ -170,6 +178,53 @@ TEST(QtDialogs, InputBoxTakesNoMenuKeys) {
     EXPECT_EQ(dialogs.inputbox("Please enter a name for your new preset", "Name Preset", "").toStdString(),
               text_of_typed_keys().toStdString());
     EXPECT_TRUE(answered);
+}
+
+// Whether every entry of the dialog's list shows whole in each column (none cut short with an ellipsis), and the
+// columns side by side in the list, unless the dialog is already as wide as the screen.
+bool shows_whole(const tk::FileOpenDialog& dialog, int entries) {
+    const QTreeView* view = dialog.details();
+    const QAbstractItemModel* model = view->model();
+    if (model->rowCount(view->rootIndex()) != entries)
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    for (int row = 0; row < entries; ++row)
+        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+            const QModelIndex entry = model->index(row, column, view->rootIndex());
+            if (!view->isColumnHidden(column) &&
+                view->itemDelegateForIndex(entry)->sizeHint(option, entry).width() > view->columnWidth(column))
+                return false;
+        }
+    return view->header()->length() <= view->viewport()->width() ||
+           dialog.frameGeometry().width() >= dialog.screen()->availableGeometry().width();
+}
+
+// Sizes in bytes and MiB, the names of file types and dates are wider than the dialog's own first guess; so is a
+// long name in a folder the user opens later.
+TEST(FileOpenDialog, ColumnsShowWhatTheyHoldWhole) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(folder.filePath("picture.bmp")));
+    QFile notes(folder.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray(513, 'x'));
+    notes.close();
+    QFile sound(folder.filePath("sound.wav"));
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sound.resize(15 * 1024 * 1024 + 123));
+    sound.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir("more"));
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32)
+                    .save(folder.filePath("more/a picture with a rather long name for its stamp.bmp")));
+
+    tk::FileOpenDialog dialog({{}, {}, folder.path()});
+    dialog.show();
+    ASSERT_NE(dialog.details(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows_whole(dialog, 4); }, 10000));
+    dialog.setDirectory(folder.filePath("more"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows_whole(dialog, 1); }, 10000));
+    dialog.reject();
 }
 
 }  // namespace
