@@ -1,5 +1,6 @@
 #include "reference_gif.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -11,6 +12,8 @@ constexpr std::int32_t kOverflow = 6;
 constexpr std::int32_t kSubscript = 9;
 constexpr std::int32_t kTooComplicated = std::int32_t(0x800403F6u);
 
+// The rules' work arrays, zeroed for every picture. One set is kept per thread: allocating 2 MB afresh for
+// each of thousands of small pictures spent most of a fuzz run in page faults.
 struct Colours {
     std::vector<std::uint32_t> palette = std::vector<std::uint32_t>(65536);
     std::vector<std::int32_t> key = std::vector<std::int32_t>(65536);
@@ -18,6 +21,13 @@ struct Colours {
     std::vector<std::int32_t> sorted_pos = std::vector<std::int32_t>(65536);
     std::vector<std::int32_t> group = std::vector<std::int32_t>(65536);
     std::vector<std::int32_t> count = std::vector<std::int32_t>(65536);
+    std::vector<std::uint32_t> hash_key = std::vector<std::uint32_t>(65536);
+    std::vector<std::int32_t> hash_num = std::vector<std::int32_t>(65536);
+
+    void clear() {
+        for (auto* v : {&palette, &hash_key}) std::fill(v->begin(), v->end(), 0u);
+        for (auto* v : {&key, &before, &sorted_pos, &group, &count, &hash_num}) std::fill(v->begin(), v->end(), 0);
+    }
 };
 
 std::uint32_t adjust(std::uint32_t p) {
@@ -45,8 +55,8 @@ std::int32_t colour_step(const std::vector<std::uint32_t>& pixels, std::uint32_t
     } else {
         for (std::uint32_t y = 0; y < h; ++y) rows.push_back(y);
     }
-    std::vector<std::uint32_t> hash_key(65536, 0);
-    std::vector<std::int32_t> hash_num(65536, 0);
+    auto& hash_key = c.hash_key;
+    auto& hash_num = c.hash_num;
     std::int64_t last_value = -1;
     std::int32_t n = 0;
     index.assign(std::size_t(w) * h + 1, 0);
@@ -240,7 +250,8 @@ void lzw(const std::vector<std::uint8_t>& px, int m, Writer& out) {
 Result convert(const std::vector<std::uint32_t>& pixels, std::uint32_t w, std::uint32_t h, bool interlaced) {
     Result r;
     r.interlaced = interlaced && w >= 8 && h >= 8;
-    Colours c;
+    thread_local Colours c;
+    c.clear();
     std::vector<std::int16_t> index;
     r.number = colour_step(pixels, w, h, r, c, index);
     if (r.number != 0)
